@@ -1,8 +1,8 @@
-#include "change_password_dialog.h"
+#include "app/change_password_dialog.h"
 
-#include "data_module.h"
-#include "dialogs.h"
-#include "sql_text.h"
+#include "core/data_module.h"
+#include "widgets/dialogs.h"
+#include "platform/sql_text.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
-#include "error_handler.h"
+#include "app/error_handler.h"
 
-#include "db_error.h"
-#include "dialogs.h"
+#include "platform/db_error.h"
+#include "widgets/dialogs.h"
 
 #include <QWidget>
 #include <exception>

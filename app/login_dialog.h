@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data_set.h"
+#include "platform/data_set.h"
 
 #include <QDialog>
 #include <QList>

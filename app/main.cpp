@@ -1,5 +1,5 @@
-#include "error_handler.h"
-#include "startup.h"
+#include "app/error_handler.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv)
 {

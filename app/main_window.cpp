@@ -1,10 +1,10 @@
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "change_password_dialog.h"
-#include "customer_window.h"
-#include "data_module.h"
-#include "dialogs.h"
-#include "login_dialog.h"
+#include "app/change_password_dialog.h"
+#include "customer/customer_window.h"
+#include "core/data_module.h"
+#include "widgets/dialogs.h"
+#include "app/login_dialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>

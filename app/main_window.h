@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell_commands.h"
+#include "core/shell_commands.h"
 
 #include <QHash>
 #include <QMainWindow>

@@ -1,4 +1,4 @@
-#include "wait_window.h"
+#include "app/wait_window.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wait_indicator.h"
+#include "core/wait_indicator.h"
 
 #include <QFrame>
 

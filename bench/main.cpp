@@ -3,13 +3,13 @@
 //
 // The generated databases are kept between runs (a SQLite file, and the PostgreSQL cluster's data
 // folder when the bench starts its own cluster), because building a million rows takes a while.
-#include "connection.h"
-#include "customer_pager.h"
-#include "customer_query.h"
-#include "data_set.h"
-#include "db_error.h"
-#include "schema.h"
-#include "sql_text.h"
+#include "platform/connection.h"
+#include "customer/customer_pager.h"
+#include "customer/customer_query.h"
+#include "platform/data_set.h"
+#include "platform/db_error.h"
+#include "db/schema.h"
+#include "platform/sql_text.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // orvane-cli: runs the customer window's quick query for a logged-in user and prints one page.
-#include "customer_pager.h"
-#include "customer_query.h"
-#include "data_module.h"
-#include "data_set.h"
-#include "db_error.h"
+#include "customer/customer_pager.h"
+#include "customer/customer_query.h"
+#include "core/data_module.h"
+#include "platform/data_set.h"
+#include "platform/db_error.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "customer_query.h"
+#include "customer/customer_query.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "customer_query.h"
+#include "customer/customer_query.h"
 
-#include "sql_text.h"
+#include "platform/sql_text.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "customer_rules.h"
+#include "customer/customer_rules.h"
 
-#include "connection.h"
-#include "data_module.h"
-#include "data_set.h"
-#include "sql_text.h"
+#include "platform/connection.h"
+#include "core/data_module.h"
+#include "platform/data_set.h"
+#include "platform/sql_text.h"
 
 #include <QDateTime>
 #include <QSqlQuery>

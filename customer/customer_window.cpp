@@ -1,14 +1,14 @@
-#include "customer_window.h"
+#include "customer/customer_window.h"
 
-#include "data_module.h"
-#include "data_set.h"
-#include "data_set_model.h"
-#include "date_box.h"
-#include "db_error.h"
-#include "dialogs.h"
-#include "field_binding.h"
-#include "pick_list_box.h"
-#include "shell_commands.h"
+#include "core/data_module.h"
+#include "platform/data_set.h"
+#include "platform/data_set_model.h"
+#include "widgets/date_box.h"
+#include "platform/db_error.h"
+#include "widgets/dialogs.h"
+#include "widgets/field_binding.h"
+#include "widgets/pick_list_box.h"
+#include "core/shell_commands.h"
 
 #include <QAbstractItemView>
 #include <algorithm>

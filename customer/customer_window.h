@@ -1,8 +1,8 @@
 #pragma once
 
-#include "customer_pager.h"
-#include "customer_query.h"
-#include "customer_rules.h"
+#include "customer/customer_pager.h"
+#include "customer/customer_query.h"
+#include "customer/customer_rules.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "demo_customer_generator.h"
+#include "db/demo_customer_generator.h"
 
-#include "data_module.h"
+#include "core/data_module.h"
 
 #include <QHash>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
-#include "connection.h"
+#include "platform/connection.h"
 
-#include "db_error.h"
+#include "platform/db_error.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "data_set.h"
+#include "platform/data_set.h"
 
-#include "date_text.h"
-#include "db_error.h"
+#include "platform/date_text.h"
+#include "platform/db_error.h"
 
 #include <QRegularExpression>
 #include <QSqlError>

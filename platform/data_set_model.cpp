@@ -1,6 +1,6 @@
-#include "data_set_model.h"
+#include "platform/data_set_model.h"
 
-#include "data_set.h"
+#include "platform/data_set.h"
 
 DataSetModel::DataSetModel(DataSet* dataSet, QList<Column> columns, QObject* parent)
     : QAbstractTableModel(parent), m_ds(dataSet), m_columns(std::move(columns))

@@ -1,4 +1,4 @@
-#include "date_text.h"
+#include "platform/date_text.h"
 
 #include <QRegularExpression>
 

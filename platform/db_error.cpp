@@ -1,3 +1,3 @@
-#include "db_error.h"
+#include "platform/db_error.h"
 
 DbError::DbError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}

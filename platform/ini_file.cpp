@@ -1,6 +1,6 @@
-#include "ini_file.h"
+#include "platform/ini_file.h"
 
-#include "text_codec.h"
+#include "platform/text_codec.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "sql_text.h"
+#include "platform/sql_text.h"
 
 namespace SqlText {
 

@@ -1,6 +1,6 @@
-#include "text_codec.h"
+#include "platform/text_codec.h"
 
-#include "db_error.h"
+#include "platform/db_error.h"
 
 #include <QStringDecoder>
 #include <cerrno>

@@ -1,8 +1,8 @@
-#include "app_fixture.h"
+#include "tests/app/app_fixture.h"
 
-#include "db_error.h"
-#include "ini_file.h"
-#include "sql_text.h"
+#include "platform/db_error.h"
+#include "platform/ini_file.h"
+#include "platform/sql_text.h"
 
 #include <QFile>
 #include <QSqlQuery>

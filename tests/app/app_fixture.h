@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data_module.h"
-#include "test_database.h"
+#include "core/data_module.h"
+#include "tests/support/test_database.h"
 
 #include <QString>
 #include <QVariant>

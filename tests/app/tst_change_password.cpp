@@ -1,6 +1,6 @@
-#include "app_fixture.h"
-#include "change_password_dialog.h"
-#include "scripted_dialogs.h"
+#include "tests/app/app_fixture.h"
+#include "app/change_password_dialog.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QLineEdit>
 #include <QPushButton>

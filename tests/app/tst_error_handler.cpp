@@ -1,6 +1,6 @@
-#include "db_error.h"
-#include "error_handler.h"
-#include "scripted_dialogs.h"
+#include "platform/db_error.h"
+#include "app/error_handler.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "app_fixture.h"
-#include "login_dialog.h"
-#include "main_window.h"
-#include "scripted_dialogs.h"
+#include "tests/app/app_fixture.h"
+#include "app/login_dialog.h"
+#include "app/main_window.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QComboBox>
 #include <QLineEdit>

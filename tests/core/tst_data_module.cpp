@@ -1,7 +1,7 @@
 // The data module: settings, connection string, codes, the quoted look-ups, start-up failures.
-#include "data_module.h"
-#include "db_error.h"
-#include "test_database.h"
+#include "core/data_module.h"
+#include "platform/db_error.h"
+#include "tests/support/test_database.h"
 
 #include <QCryptographicHash>
 #include <QFile>

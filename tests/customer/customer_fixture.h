@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connection.h"
-#include "sql_text.h"
+#include "platform/connection.h"
+#include "platform/sql_text.h"
 
 #include <QString>
 #include <QStringList>

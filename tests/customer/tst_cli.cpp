@@ -1,5 +1,5 @@
-#include "customer_fixture.h"
-#include "test_database.h"
+#include "tests/customer/customer_fixture.h"
+#include "tests/support/test_database.h"
 
 #include <QProcess>
 #include <QtTest>

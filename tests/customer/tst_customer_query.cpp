@@ -1,10 +1,10 @@
-#include "customer_fixture.h"
-#include "customer_pager.h"
-#include "customer_query.h"
-#include "data_set.h"
-#include "db_error.h"
-#include "test_database.h"
-#include "wait_indicator.h"
+#include "tests/customer/customer_fixture.h"
+#include "customer/customer_pager.h"
+#include "customer/customer_query.h"
+#include "platform/data_set.h"
+#include "platform/db_error.h"
+#include "tests/support/test_database.h"
+#include "core/wait_indicator.h"
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
-#include "customer_fixture.h"
-#include "customer_rules.h"
-#include "data_module.h"
-#include "data_set.h"
-#include "date_text.h"
-#include "db_error.h"
-#include "test_database.h"
+#include "tests/customer/customer_fixture.h"
+#include "customer/customer_rules.h"
+#include "core/data_module.h"
+#include "platform/data_set.h"
+#include "platform/date_text.h"
+#include "platform/db_error.h"
+#include "tests/support/test_database.h"
 
 #include <QtTest>
 

@@ -1,13 +1,13 @@
-#include "customer_fixture.h"
-#include "customer_window.h"
-#include "data_module.h"
-#include "data_set.h"
-#include "date_box.h"
-#include "date_text.h"
-#include "schema.h"
-#include "scripted_dialogs.h"
-#include "shell_commands.h"
-#include "test_database.h"
+#include "tests/customer/customer_fixture.h"
+#include "customer/customer_window.h"
+#include "core/data_module.h"
+#include "platform/data_set.h"
+#include "widgets/date_box.h"
+#include "platform/date_text.h"
+#include "db/schema.h"
+#include "tests/support/scripted_dialogs.h"
+#include "core/shell_commands.h"
+#include "tests/support/test_database.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // orvane-db as the user runs it: reading Account.Ini, init on a new or existing database, demo N,
 // and the refusals with their messages and exit statuses.
-#include "connection.h"
-#include "db_error.h"
-#include "schema.h"
-#include "test_database.h"
+#include "platform/connection.h"
+#include "platform/db_error.h"
+#include "db/schema.h"
+#include "tests/support/test_database.h"
 
 #include <QCoreApplication>
 #include <QDir>

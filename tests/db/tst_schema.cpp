@@ -1,14 +1,14 @@
 // The schema on both engines: every table and column with the family the client needs, server keys,
 // the seed rows, case-insensitive text, the paging procedure of the server, refusing a second
 // initialisation, and the generated demo customers.
-#include "connection.h"
-#include "data_module.h"
-#include "date_text.h"
-#include "db_error.h"
-#include "demo_customer_generator.h"
-#include "schema.h"
-#include "sql_text.h"
-#include "test_database.h"
+#include "platform/connection.h"
+#include "core/data_module.h"
+#include "platform/date_text.h"
+#include "platform/db_error.h"
+#include "db/demo_customer_generator.h"
+#include "db/schema.h"
+#include "platform/sql_text.h"
+#include "tests/support/test_database.h"
 
 #include <QFile>
 #include <QFileInfo>

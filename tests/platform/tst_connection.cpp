@@ -1,9 +1,9 @@
 // The connection on both engines: statement text as given, batches, the paging procedure, counts,
 // and refusing what cannot be opened.
-#include "connection.h"
-#include "db_error.h"
-#include "sql_text.h"
-#include "test_database.h"
+#include "platform/connection.h"
+#include "platform/db_error.h"
+#include "platform/sql_text.h"
+#include "tests/support/test_database.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,9 +1,9 @@
 // Data sets on both engines: reading, write-back by key, server keys, conflicts with another
 // workstation, declared field lists.
-#include "data_set.h"
-#include "data_set_model.h"
-#include "db_error.h"
-#include "test_database.h"
+#include "platform/data_set.h"
+#include "platform/data_set_model.h"
+#include "platform/db_error.h"
+#include "tests/support/test_database.h"
 
 #include <QSignalSpy>
 #include <QTest>

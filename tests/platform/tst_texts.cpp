@@ -1,8 +1,8 @@
 // Pure text helpers: dates, quoting, INI rules, GBK.
-#include "date_text.h"
-#include "ini_file.h"
-#include "sql_text.h"
-#include "text_codec.h"
+#include "platform/date_text.h"
+#include "platform/ini_file.h"
+#include "platform/sql_text.h"
+#include "platform/text_codec.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "test_database.h"
+#include "tests/support/test_database.h"
 
-#include "db_error.h"
-#include "schema.h"
+#include "platform/db_error.h"
+#include "db/schema.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connection.h"
+#include "platform/connection.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -77,4 +77,5 @@ private:
 
 // The process's data module (set by whoever created it: the application, a tool or a test).
 DataModule& DM_Init();
-void setDataModule(DataModule* module);
+// Installs module (not owned) and returns the one installed before.
+DataModule* setDataModule(DataModule* module);

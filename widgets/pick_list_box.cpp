@@ -1,4 +1,4 @@
-#include "pick_list_box.h"
+#include "widgets/pick_list_box.h"
 
 #include <QLineEdit>
 

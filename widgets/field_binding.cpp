@@ -1,7 +1,7 @@
-#include "field_binding.h"
+#include "widgets/field_binding.h"
 
-#include "data_set.h"
-#include "date_box.h"
+#include "platform/data_set.h"
+#include "widgets/date_box.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
-#include "data_set.h"
-#include "date_box.h"
-#include "date_text.h"
-#include "db_error.h"
-#include "field_binding.h"
-#include "test_database.h"
+#include "platform/data_set.h"
+#include "widgets/date_box.h"
+#include "platform/date_text.h"
+#include "platform/db_error.h"
+#include "widgets/field_binding.h"
+#include "tests/support/test_database.h"
 
 #include <QComboBox>
 #include <QLineEdit>

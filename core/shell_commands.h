@@ -12,5 +12,6 @@ public:
     virtual void runDictionaryCommand(const QString& table) = 0;
 };
 
-void setShellCommands(ShellCommands* commands);
+// Installs commands (not owned) and returns the ones installed before.
+ShellCommands* setShellCommands(ShellCommands* commands);
 ShellCommands* shellCommands();

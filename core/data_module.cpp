@@ -1,13 +1,14 @@
-#include "data_module.h"
+#include "core/data_module.h"
 
-#include "data_set.h"
-#include "db_error.h"
-#include "ini_file.h"
-#include "sql_text.h"
+#include "platform/data_set.h"
+#include "platform/db_error.h"
+#include "platform/ini_file.h"
+#include "platform/sql_text.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <utility>
 
 namespace {
 DataModule* g_module = nullptr;
@@ -21,7 +22,7 @@ DataModule& DM_Init()
     return *g_module;
 }
 
-void setDataModule(DataModule* module) { g_module = module; }
+DataModule* setDataModule(DataModule* module) { return std::exchange(g_module, module); }
 
 DataModule::DataModule(QString iniPath) : m_iniPath(std::move(iniPath))
 {

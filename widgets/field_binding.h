@@ -1,11 +1,12 @@
 #pragma once
 
+#include "platform/data_set.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-class DataSet;
 class DateBox;
 class QComboBox;
 class QLineEdit;

@@ -1,11 +1,13 @@
-#include "wait_indicator.h"
+#include "core/wait_indicator.h"
+
+#include <utility>
 
 namespace {
 WaitIndicator* g_indicator = nullptr;
 int g_depth = 0;
 } // namespace
 
-void setWaitIndicator(WaitIndicator* indicator) { g_indicator = indicator; }
+WaitIndicator* setWaitIndicator(WaitIndicator* indicator) { return std::exchange(g_indicator, indicator); }
 WaitIndicator* waitIndicator() { return g_indicator; }
 
 // Nested scopes (a page fetch inside a query) keep one window up until the outermost one ends.

@@ -11,7 +11,8 @@ public:
     virtual void hideWait() = 0;   // hide and let the screen repaint
 };
 
-void setWaitIndicator(WaitIndicator* indicator);
+// Installs indicator (not owned) and returns the one installed before.
+WaitIndicator* setWaitIndicator(WaitIndicator* indicator);
 WaitIndicator* waitIndicator();
 
 // Shows the wait window for its lifetime; it is hidden again also when the work throws.

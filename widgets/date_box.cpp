@@ -1,6 +1,6 @@
-#include "date_box.h"
+#include "widgets/date_box.h"
 
-#include "date_text.h"
+#include "platform/date_text.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
