@@ -129,7 +129,7 @@ void ChangePasswordDialog::BitBtn1Click()
 {
     Connection& conn = DM_Init().connection();
     const QString userCode = DM_Init().CurrentUserCode;
-    QSqlQuery found = conn.query(selectSql(userCode, Ed_OldPass->text()));
+    Cursor found = conn.query(selectSql(userCode, Ed_OldPass->text()));
     if (!found.next()) {
         dialogs().message(this, QStringLiteral("输入的原密码不正确"));
         Ed_NewPass_Cfm->clear();
@@ -138,8 +138,7 @@ void ChangePasswordDialog::BitBtn1Click()
         Ed_OldPass->setFocus();
         return;
     }
-    found = QSqlQuery();
-    if (Ed_NewPass->text() != Ed_NewPass_Cfm->text()) {
+        if (Ed_NewPass->text() != Ed_NewPass_Cfm->text()) {
         dialogs().message(this, QStringLiteral("输入的新密码两次不一样"));
         Ed_NewPass_Cfm->clear();
         Ed_NewPass->clear();

@@ -134,7 +134,7 @@ QString DataModule::checkLoginSql(const QString& userCode, const QString& passwo
 
 bool DataModule::CheckLogin(const QString& userCode, const QString& password, QString* userName)
 {
-    QSqlQuery q = connection().query(checkLoginSql(userCode, password));
+    Cursor q = connection().query(checkLoginSql(userCode, password));
     const bool found = q.next();
     if (userName)
         *userName = found ? q.value(0).toString() : QString();

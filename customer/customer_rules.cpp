@@ -6,7 +6,6 @@
 #include "platform/sql_text.h"
 
 #include <QDateTime>
-#include <QSqlQuery>
 
 namespace {
 const QString kEnterprise = QStringLiteral("企业数据");
@@ -107,7 +106,7 @@ QString CustomerRules::pickListSql(const QString& table) { return QStringLiteral
 QStringList CustomerRules::pickListItems(const QString& table)
 {
     QStringList items{QString()};
-    QSqlQuery q = m_conn.query(pickListSql(table));
+    Cursor q = m_conn.query(pickListSql(table));
     while (q.next())
         items << q.value(0).toString().trimmed();
     return items;

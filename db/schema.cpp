@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -72,14 +73,14 @@ QString insertHead()
 DemoCustomerGenerator prepareGenerator(Connection& connection, const Schema::DemoOptions& options)
 {
     QDateTime start(QDate(2019, 1, 2), QTime(8, 30));
-    QSqlQuery last = connection.query(QStringLiteral("select max(Create_Date) from Customer"));
+    Cursor last = connection.query(QStringLiteral("select max(Create_Date) from Customer"));
     if (last.next()) {
         const QDateTime stored = DateText::fromVariant(last.value(0));
         if (stored.isValid() && stored > start)
             start = stored;
     }
     DemoCustomerGenerator generator(options.seed, start, options.count);
-    QSqlQuery codes = connection.query(QStringLiteral("select Code from Customer where Code is not null"));
+    Cursor codes = connection.query(QStringLiteral("select Code from Customer where Code is not null"));
     while (codes.next())
         generator.reserveCode(codes.value(0).toString());
     return generator;
@@ -317,10 +318,10 @@ qint64 addPostgres(Connection& connection, const Schema::DemoOptions& options)
     // transaction: a failure restores them). The key stays, its values only ever grow.
     QList<QPair<QString, QString>> indexes;
     {
-        QSqlQuery stored = connection.query(QStringLiteral("select count(*) from Customer"));
+        Cursor stored = connection.query(QStringLiteral("select count(*) from Customer"));
         const qint64 storedRows = stored.next() ? stored.value(0).toLongLong() : 0;
         if (options.count >= 20000 && options.count >= storedRows) {
-            QSqlQuery q = connection.query(QStringLiteral(
+            Cursor q = connection.query(QStringLiteral(
                 "select i.relname, pg_get_indexdef(i.oid) from pg_index x join pg_class i on i.oid = x.indexrelid "
                 "where x.indrelid = 'customer'::regclass and not x.indisprimary "
                 "and not exists (select 1 from pg_constraint c where c.conindid = x.indexrelid)"));

@@ -1,35 +1,15 @@
 #include "platform/data_set.h"
 
+#include "platform/connection.h"
 #include "platform/date_text.h"
 #include "platform/db_error.h"
+#include "platform/paging_call.h"
+#include "platform/sql_dialect.h"
 
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlRecord>
 #include <algorithm>
 
 namespace {
-
-FieldFamily familyOfMetaType(int id)
-{
-    switch (id) {
-    case QMetaType::Bool: return FieldFamily::Boolean;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort: return FieldFamily::Integer;
-    case QMetaType::Double:
-    case QMetaType::Float: return FieldFamily::Number;
-    case QMetaType::QDate:
-    case QMetaType::QTime:
-    case QMetaType::QDateTime: return FieldFamily::DateTime;
-    case QMetaType::QByteArray: return FieldFamily::Binary;
-    default: return FieldFamily::Text;
-    }
-}
 
 QString baseTableOf(const QString& sql)
 {
@@ -85,7 +65,7 @@ void DataSet::open()
     QString base;
     if (!m_tableName.isEmpty())
         base = m_tableName;
-    else if (const auto call = Connection::parsePagingCall(sql))
+    else if (const auto call = PagingCall::parse(sql))
         base = call->table;
     else
         base = baseTableOf(sql);
@@ -99,27 +79,24 @@ void DataSet::open()
             info = nullptr;   // a view or a derived result: read-only
         }
     }
-    QSqlQuery q = m_conn.query(sql);
+    Cursor q = m_conn.query(sql);
     m_baseTable = info ? info->name : QString();
 
     QVector<Field> fields;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i) {
+    for (int i = 0; i < q.columnCount(); ++i) {
         Field f;
-        f.name = rec.fieldName(i);
+        f.name = q.columnName(i);
         f.tableColumn = info ? info->indexOf(f.name) : -1;
-        f.family = f.tableColumn >= 0 ? info->columns[f.tableColumn].family : familyOfMetaType(rec.field(i).metaType().id());
+        f.family = f.tableColumn >= 0 ? info->columns[f.tableColumn].family : q.columnFamily(i);
         fields << f;
     }
     QVector<Row> rows;
     while (q.next()) {
         Row r(fields.size());
         for (int i = 0; i < fields.size(); ++i)
-            r[i] = typedValue(fields[i].family, q.value(i));
+            r[i] = SqlDialect::typedValue(fields[i].family, q.value(i));
         rows << std::move(r);
     }
-    if (q.lastError().isValid())
-        throw DbError(Connection::errorText(q));
 
     m_fields = std::move(fields);
     m_rows = std::move(rows);
@@ -297,49 +274,18 @@ QString DataSet::asString(const QString& field) const
 
 bool DataSet::asBool(const QString& field) const
 {
-    return typedValue(FieldFamily::Boolean, value(field)).toBool();
+    return SqlDialect::typedValue(FieldFamily::Boolean, value(field)).toBool();
 }
 
 qlonglong DataSet::asInt(const QString& field) const { return value(field).toLongLong(); }
 bool DataSet::isNull(const QString& field) const { return value(field).isNull(); }
-
-QVariant DataSet::typedValue(FieldFamily family, const QVariant& raw)
-{
-    if (!raw.isValid() || raw.isNull())
-        return QVariant();
-    switch (family) {
-    case FieldFamily::Integer: {
-        bool ok = false;
-        const qlonglong n = raw.toLongLong(&ok);
-        return ok ? QVariant(n) : raw;
-    }
-    case FieldFamily::Number: {
-        bool ok = false;
-        const double d = raw.toDouble(&ok);
-        return ok ? QVariant(d) : raw;
-    }
-    case FieldFamily::Boolean:
-        if (raw.metaType().id() == QMetaType::QString) {
-            const QString s = raw.toString().trimmed().toLower();
-            return QVariant(s == QLatin1String("1") || s == QLatin1String("true") || s == QLatin1String("t") || s == QLatin1String("yes"));
-        }
-        return QVariant(raw.toBool());
-    case FieldFamily::DateTime: {
-        const QDateTime dt = DateText::fromVariant(raw);
-        return dt.isValid() ? QVariant(dt) : raw;
-    }
-    case FieldFamily::Binary: return QVariant(raw.toByteArray());
-    case FieldFamily::Text: return QVariant(raw.toString());
-    }
-    return raw;
-}
 
 void DataSet::setValue(const QString& field, const QVariant& v)
 {
     const int i = requireField(field);
     if (!isEditing())
         throw DbError(QStringLiteral("数据集不在编辑状态，不能修改字段 %1").arg(m_fields[i].name));
-    m_rows[m_current][i] = typedValue(m_fields[i].family, v);
+    m_rows[m_current][i] = SqlDialect::typedValue(m_fields[i].family, v);
     emit rowChanged(m_current);
 }
 
@@ -381,13 +327,10 @@ void DataSet::setAsString(const QString& field, const QString& text)
         return;
     }
     case FieldFamily::Boolean: {
-        const QString s = t.toLower();
-        if (s == QLatin1String("1") || s == QLatin1String("true") || s == QStringLiteral("是"))
-            setValue(field, true);
-        else if (s == QLatin1String("0") || s == QLatin1String("false") || s == QStringLiteral("否"))
-            setValue(field, false);
-        else
+        const std::optional<bool> b = BoolText::parse(t);
+        if (!b)
             throw DbError(QStringLiteral("“%1”不是有效的逻辑值（字段 %2）").arg(text, m_fields[i].name));
+        setValue(field, *b);
         return;
     }
     default: break;
@@ -437,31 +380,13 @@ void DataSet::cancel()
 
 QVariant DataSet::bindable(int fieldIndex, const QVariant& typed) const
 {
-    const FieldFamily fam = m_fields[fieldIndex].family;
-    if (typed.isNull() || !typed.isValid()) {
-        // A typed NULL so that the driver binds the right kind of NULL.
-        switch (fam) {
-        case FieldFamily::Integer:
-        case FieldFamily::Boolean: return QVariant(QMetaType::fromType<qlonglong>());
-        case FieldFamily::Number: return QVariant(QMetaType::fromType<double>());
-        case FieldFamily::Binary: return QVariant(QMetaType::fromType<QByteArray>());
-        default: return QVariant(QMetaType::fromType<QString>());
-        }
-    }
-    switch (fam) {
-    case FieldFamily::Boolean: return QVariant(typed.toBool() ? 1LL : 0LL);
-    case FieldFamily::DateTime: {
-        const QDateTime dt = typed.toDateTime();
-        return dt.isValid() ? QVariant(DateText::storage(dt)) : typed;
-    }
-    default: return typed;
-    }
+    return SqlDialect::bindValue(m_fields[fieldIndex].family, typed);
 }
 
 QString DataSet::whereForRow(const Row& original, QVariantList& binds) const
 {
     const TableInfo& info = m_conn.tableInfo(m_baseTable);
-    const bool pg = m_conn.engine() == Engine::PostgreSQL;
+    const SqlDialect& dialect = m_conn.dialect();
     QStringList parts;
     auto addMatch = [&](int f) {
         const QString col = info.columns[m_fields[f].tableColumn].name;
@@ -470,15 +395,7 @@ QString DataSet::whereForRow(const Row& original, QVariantList& binds) const
             parts << col + QStringLiteral(" is null");
             return;
         }
-        // Compare as the engine stores the value: a date-time typed in by hand may be held without its
-        // time on SQLite, and a numeric on PostgreSQL is compared as the double it was read as.
-        const FieldFamily fam = m_fields[f].family;
-        if (fam == FieldFamily::DateTime)
-            parts << (pg ? col + QStringLiteral(" = cast(? as timestamp)") : QStringLiteral("julianday(") + col + QStringLiteral(") = julianday(?)"));
-        else if (fam == FieldFamily::Number && pg)
-            parts << QStringLiteral("cast(") + col + QStringLiteral(" as double precision) = ?");
-        else
-            parts << col + QStringLiteral(" = ?");
+        parts << dialect.matchesParameter(col, m_fields[f].family);
         binds << bindable(f, v);
     };
     bool keyed = !info.key.isEmpty();
@@ -523,28 +440,20 @@ void DataSet::postInsert()
             continue;
         const ColumnInfo& c = info.columns[m_fields[f].tableColumn];
         cols << c.name;
-        marks << (m_conn.engine() == Engine::PostgreSQL && c.family == FieldFamily::DateTime ? QStringLiteral("cast(? as timestamp)")
-                                                                                               : QStringLiteral("?"));
+        marks << m_conn.dialect().parameter(c.family);
         binds << bindable(f, row[f]);
     }
     const QString sql = cols.isEmpty()
                             ? QStringLiteral("insert into %1 default values returning *").arg(info.name)
                             : QStringLiteral("insert into %1 (%2) values (%3) returning *")
                                   .arg(info.name, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    QSqlQuery q(m_conn.database());
-    if (!q.prepare(sql))
-        throw DbError(Connection::errorText(q));
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    if (!q.exec())
-        throw DbError(Connection::errorText(q));
+    Cursor q = m_conn.queryBound(sql, binds);
     // The row as the server stored it: its key, defaults and conversions.
     if (q.next()) {
-        const QSqlRecord rec = q.record();
         for (int f = 0; f < m_fields.size(); ++f) {
-            const int c = rec.indexOf(m_fields[f].name);
+            const int c = q.columnIndex(m_fields[f].name);
             if (c >= 0)
-                row[f] = typedValue(m_fields[f].family, q.value(c));
+                row[f] = SqlDialect::typedValue(m_fields[f].family, q.value(c));
         }
     }
     setState(State::Browse);
@@ -567,9 +476,7 @@ void DataSet::postEdit()
         if (now.isNull() == was.isNull() && (now.isNull() || now == was))
             continue;
         const ColumnInfo& c = info.columns[m_fields[f].tableColumn];
-        sets << c.name
-                    + (m_conn.engine() == Engine::PostgreSQL && c.family == FieldFamily::DateTime ? QStringLiteral(" = cast(? as timestamp)")
-                                                                                                 : QStringLiteral(" = ?"));
+        sets << c.name + QStringLiteral(" = ") + m_conn.dialect().parameter(c.family);
         binds << bindable(f, now);
     }
     if (sets.isEmpty()) {
@@ -579,14 +486,9 @@ void DataSet::postEdit()
     }
     QVariantList whereBinds;
     const QString where = whereForRow(m_original, whereBinds);
-    QSqlQuery q(m_conn.database());
-    if (!q.prepare(QStringLiteral("update %1 set %2 where %3").arg(info.name, sets.join(QLatin1Char(',')), where)))
-        throw DbError(Connection::errorText(q));
-    for (const QVariant& b : binds + whereBinds)
-        q.addBindValue(b);
-    if (!q.exec())
-        throw DbError(Connection::errorText(q));
-    if (q.numRowsAffected() == 0)
+    const int changed = m_conn.executeBound(QStringLiteral("update %1 set %2 where %3").arg(info.name, sets.join(QLatin1Char(',')), where),
+                                            binds + whereBinds);
+    if (changed == 0)
         throw DbError(kConflict);
     m_original.clear();
     setState(State::Browse);
@@ -607,14 +509,7 @@ void DataSet::remove()
     const Row original = m_state == State::Edit ? m_original : m_rows[m_current];
     QVariantList binds;
     const QString where = whereForRow(original, binds);
-    QSqlQuery q(m_conn.database());
-    if (!q.prepare(QStringLiteral("delete from %1 where %2").arg(m_conn.tableInfo(m_baseTable).name, where)))
-        throw DbError(Connection::errorText(q));
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    if (!q.exec())
-        throw DbError(Connection::errorText(q));
-    if (q.numRowsAffected() == 0)
+    if (m_conn.executeBound(QStringLiteral("delete from %1 where %2").arg(m_conn.tableInfo(m_baseTable).name, where), binds) == 0)
         throw DbError(kConflict);
     const int row = m_current;
     m_rows.remove(row);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/connection.h"
+#include "platform/catalog.h"
 
 #include <QObject>
 #include <QVariant>
@@ -16,6 +16,8 @@ struct FieldDecl {
 // A static cursor over the rows of a table, a SELECT or the paging call, edited in place and
 // written back row by row to its base table by key. Each write checks that the row still holds
 // the values it was read with, so another workstation's change or delete is never overwritten.
+class Connection;
+
 class DataSet : public QObject {
     Q_OBJECT
 public:
@@ -84,8 +86,7 @@ public:
     // Reorders the rows on show (no statement runs).
     void sortBy(int column, Qt::SortOrder order);
 
-    // Converts a value read from the database to the field's family.
-    static QVariant typedValue(FieldFamily family, const QVariant& raw);
+    // A value of the family as the user reads it.
     static QString textOf(FieldFamily family, const QVariant& typed);
 
 signals:

@@ -5,7 +5,6 @@
 #include "platform/sql_text.h"
 
 #include <QFile>
-#include <QSqlQuery>
 
 QString sqlValue(const QVariant& value)
 {
@@ -42,7 +41,7 @@ void AppFixture::addUser(const QString& code, const QString& name, const QVarian
 
 QString AppFixture::storedPassword(const QString& code)
 {
-    QSqlQuery q = connection().query(QStringLiteral("select UserPassWord from Pub_User where UserCode=%1").arg(sqlValue(code)));
+    Cursor q = connection().query(QStringLiteral("select UserPassWord from Pub_User where UserCode=%1").arg(sqlValue(code)));
     if (!q.next())
         throw DbError(QStringLiteral("no user ") + code);
     return q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString();

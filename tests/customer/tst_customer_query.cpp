@@ -258,7 +258,7 @@ void TestCustomerQuery::lastPageHoldsTheRest()
         rows << other;
     }
     insertCustomers(db.connection(), rows);
-    QSqlQuery ids = db.connection().query(QStringLiteral("select ID from Customer where Self_Data='Y' order by ID"));
+    Cursor ids = db.connection().query(QStringLiteral("select ID from Customer where Self_Data='Y' order by ID"));
     QList<qlonglong> all;
     while (ids.next())
         all << ids.value(0).toLongLong();

@@ -212,7 +212,7 @@ void TestCustomerRules::newRecordDefaults()
     page.setValue(QStringLiteral("Company_Name"), QStringLiteral("新客户"));
     page.post();
     QVERIFY(page.asInt(QStringLiteral("ID")) > 0);
-    QSqlQuery q = db.connection().query(QStringLiteral("select Code, Self_Data, RejectData, Create_Date from Customer"));
+    Cursor q = db.connection().query(QStringLiteral("select Code, Self_Data, RejectData, Create_Date from Customer"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), code);
     QCOMPARE(q.value(1).toString(), flag);

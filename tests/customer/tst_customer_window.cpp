@@ -299,7 +299,7 @@ void TestCustomerWindow::addAndSave()
     DataSet* page = w.customerPage();
     const qlonglong id = page->asInt(QStringLiteral("ID"));
     QVERIFY(id > 0);
-    QSqlQuery q = f.conn->query(QStringLiteral(
+    Cursor q = f.conn->query(QStringLiteral(
         "select Code, Self_Data, Data_Type, Company_Name, Address, Register_Bankrol, Register_Date, Customer_Level, Area, "
         "RejectData, Create_Date, Update_Date from Customer where ID=%1").arg(id));
     QVERIFY(q.next());
@@ -381,7 +381,7 @@ void TestCustomerWindow::badDateKeepsRecordPending()
     f.click("TB_Save");
     QVERIFY(f.dialogs.shown.isEmpty());
     QCOMPARE(w.editMode(), 0);
-    QSqlQuery q = f.conn->query(QStringLiteral("select Main_LinkMan, Born_Date from Customer"));
+    Cursor q = f.conn->query(QStringLiteral("select Main_LinkMan, Born_Date from Customer"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("赵六"));
     QCOMPARE(DateText::fromVariant(q.value(1)).date(), QDate(1990, 12, 5));
@@ -405,7 +405,7 @@ void TestCustomerWindow::editSkipsDuplicateTest()
     QVERIFY(f.dialogs.shown.isEmpty());
     QCOMPARE(w.editMode(), 0);
     QCOMPARE(f.count(QStringLiteral("Company_Name='测试公司1'")), qint64(2));
-    QSqlQuery q = f.conn->query(QStringLiteral("select Update_Date, Main_LinkMan, Create_Date from Customer where Company_Name='测试公司1' "
+    Cursor q = f.conn->query(QStringLiteral("select Update_Date, Main_LinkMan, Create_Date from Customer where Company_Name='测试公司1' "
                                                "and Main_LinkMan='联系人2'"));
     QVERIFY(q.next());
     QVERIFY(DateText::fromVariant(q.value(0)) > stamped);
@@ -440,7 +440,7 @@ void TestCustomerWindow::deleteSelectedRows()
     QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("确实要删除当前数据吗？")});
     QCOMPARE(f.count(), qint64(3));
     QStringList left;
-    QSqlQuery q = f.conn->query(QStringLiteral("select Company_Name from Customer order by ID"));
+    Cursor q = f.conn->query(QStringLiteral("select Company_Name from Customer order by ID"));
     while (q.next())
         left << q.value(0).toString();
     QCOMPARE(left, (QStringList{"测试公司1", "测试公司3", "测试公司6"}));

@@ -72,7 +72,7 @@ std::unique_ptr<Connection> openSqlite(const QString& path)
 
 void checkDemoRows(Connection& c, qint64 expected)
 {
-    QSqlQuery q = c.query("select Code, Self_Data from Customer");
+    Cursor q = c.query("select Code, Self_Data from Customer");
     static const QRegularExpression format("^[IO][0-9]{8,15}$");
     QSet<QString> codes;
     qint64 n = 0;
@@ -215,7 +215,7 @@ private slots:
         QVERIFY2(r.status == 0, qPrintable(r.err));
         auto c = db.openAnother();
         checkDemoRows(*c, 700);
-        QSqlQuery q = c->query("select count(*) from GetPagingData('Customer','ID',100,1,'ASC','*','Self_Data=''Y''','')");
+        Cursor q = c->query("select count(*) from GetPagingData('Customer','ID',100,1,'ASC','*','Self_Data=''Y''','')");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 100);
     }

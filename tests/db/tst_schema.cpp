@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -90,7 +89,7 @@ const QStringList kRights = {"New", "Edit", "Del", "Query", "Export", "Import", 
 QStringList column(Connection& c, const QString& sql)
 {
     QStringList out;
-    QSqlQuery q = c.query(sql);
+    Cursor q = c.query(sql);
     while (q.next())
         out << q.value(0).toString();
     return out;
@@ -98,7 +97,7 @@ QStringList column(Connection& c, const QString& sql)
 
 qint64 scalar(Connection& c, const QString& sql)
 {
-    QSqlQuery q = c.query(sql);
+    Cursor q = c.query(sql);
     return q.next() ? q.value(0).toLongLong() : -1;
 }
 
@@ -110,10 +109,10 @@ void addCustomer(Connection& c, const QString& code, const QString& scope, const
                   .arg(extraColumns, SqlText::escape(code), scope, SqlText::escape(company), extraValues));
 }
 
-QList<qlonglong> ids(QSqlQuery q)
+QList<qlonglong> ids(Cursor q)
 {
     QList<qlonglong> out;
-    const int col = q.record().indexOf("id");
+    const int col = q.columnIndex("id");
     while (q.next())
         out << q.value(col).toLongLong();
     return out;
@@ -159,14 +158,14 @@ private slots:
         const QList<qlonglong> customerIds = ids(c.query("select ID from Customer order by ID"));
         QCOMPARE(customerIds.size(), 2);
         QVERIFY(customerIds[0] > 0 && customerIds[1] > customerIds[0]);
-        QSqlQuery money = c.query("select Register_Bankrol from Customer where Register_Bankrol > 100");
+        Cursor money = c.query("select Register_Bankrol from Customer where Register_Bankrol > 100");
         QVERIFY(money.next());
         QCOMPARE(money.value(0).toDouble(), 150.5);
 
         // The history insert of the query log: the count as quoted digits, the time as text.
         c.execute("insert into Action_log (UserCode,Action_DateTime,Translate_Sql,RecordCount,Action_Des) values "
                   "('Admin','2026-12-11 09:05:07','公司名称包含：科技 ','12','查询')");
-        QSqlQuery log = c.query("select id, RecordCount, Action_DateTime from Action_log where RecordCount = 12");
+        Cursor log = c.query("select id, RecordCount, Action_DateTime from Action_log where RecordCount = 12");
         QVERIFY(log.next());
         QVERIFY(log.value(0).toLongLong() > 0);
         QCOMPARE(DateText::fromVariant(log.value(2)), QDateTime(QDate(2026, 12, 11), QTime(9, 5, 7)));
@@ -188,14 +187,14 @@ private slots:
         TestDatabase db(engine);
         Connection& c = db.connection();
         QCOMPARE(column(c, "select UserCode from Pub_User"), QStringList{"Admin"});
-        QSqlQuery q = c.query("select * from Pub_User where UserCode='Admin'");
+        Cursor q = c.query("select * from Pub_User where UserCode='Admin'");
         QVERIFY(q.next());
-        QVERIFY(q.isNull(q.record().indexOf("UserPassWord")));
-        QVERIFY(!q.value(q.record().indexOf("UserName")).toString().trimmed().isEmpty());
+        QVERIFY(q.value(q.columnIndex("UserPassWord")).isNull());
+        QVERIFY(!q.value(q.columnIndex("UserName")).toString().trimmed().isEmpty());
         for (const QString& right : kRights)
-            QVERIFY2(q.value(q.record().indexOf(right)).toInt() == 1, qPrintable(right));
+            QVERIFY2(q.value(q.columnIndex(right)).toInt() == 1, qPrintable(right));
         // Rights the client does not use stay unset.
-        QVERIFY(q.isNull(q.record().indexOf("CustPriv")));
+        QVERIFY(q.value(q.columnIndex("CustPriv")).isNull());
         // The login statement with an empty password finds the row.
         QVERIFY(c.hasRows(DataModule::checkLoginSql("Admin", "")));
         QVERIFY(!c.hasRows(DataModule::checkLoginSql("Admin", "x")));
@@ -259,7 +258,7 @@ private slots:
         QCOMPARE(scalar(c, "select count(*) from Pub_User where UserCode='ADMIN'"), 1);
         QVERIFY_THROWS_EXCEPTION(DbError, addCustomer(c, "i261211", "N", "另一家"));
         c.execute("insert into Adjust_log (Customer_Name, Note, Create_Date) values ('甲', 'x', '2026-12-11')");
-        QSqlQuery q = c.query("select create_date, create_Date, Create_Date, adjust_flag, Note, note from ADJUST_LOG");
+        Cursor q = c.query("select create_date, create_Date, Create_Date, adjust_flag, Note, note from ADJUST_LOG");
         QVERIFY(q.next());
         QCOMPARE(DateText::fromVariant(q.value(0)).date(), QDate(2026, 12, 11));
         QCOMPARE(DateText::fromVariant(q.value(2)).date(), QDate(2026, 12, 11));
@@ -295,7 +294,7 @@ private slots:
                  QStringList{"I1"});
         QCOMPARE(column(c, "select Code from Customer where Register_Date >= '2026-12-12' and Register_Date <= '2026-12-12 23:59:59'"),
                  QStringList{"I2"});
-        QSqlQuery q = c.query("select Register_Date from Customer where Code='I1'");
+        Cursor q = c.query("select Register_Date from Customer where Code='I1'");
         QVERIFY(q.next());
         QCOMPARE(DateText::fromVariant(q.value(0)), QDateTime(QDate(2026, 12, 11), QTime(9, 5, 0, 123)));
     }
@@ -387,7 +386,7 @@ private slots:
         Connection c(s);
         c.open();
         Schema::create(c);
-        QSqlQuery q = c.query("pragma journal_mode");
+        Cursor q = c.query("pragma journal_mode");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString().toLower(), QString("wal"));
         c.close();
@@ -449,8 +448,8 @@ private slots:
         }
         // The client's spelling of the call, through the connection.
         const QString exec = "exec GetPagingData 'Customer','ID',100,1,'ASC','*','" + SqlText::escape(condition) + "','' ";
-        QSqlQuery q = c.query(exec);
-        QCOMPARE(q.record().count(), c.tableInfo("Customer").columns.size());
+        Cursor q = c.query(exec);
+        QCOMPARE(q.columnCount(), c.tableInfo("Customer").columns.size());
     }
 
     void pagingProcedureRefuses_data()
@@ -485,7 +484,7 @@ private slots:
 
         static const QRegularExpression format("^[IO][0-9]{8,15}$");
         QSet<QString> codes;
-        QSqlQuery q = c.query("select Code, Self_Data, Create_Date, Data_Type, RejectData, Company_Name, Main_LinkMan, "
+        Cursor q = c.query("select Code, Self_Data, Create_Date, Data_Type, RejectData, Company_Name, Main_LinkMan, "
                               "Customer_Level, Update_Date from Customer order by ID");
         QDateTime previous;
         while (q.next()) {
@@ -504,7 +503,7 @@ private slots:
             QVERIFY(!q.value(6).toString().isEmpty());
             if (q.value(3).toString() == "企业数据")
                 QVERIFY(!q.value(5).toString().isEmpty());
-            QVERIFY(q.isNull(7) || QStringList({"VIP", "普通", "白金", "钻石"}).contains(q.value(7).toString()));
+            QVERIFY(q.value(7).isNull() || QStringList({"VIP", "普通", "白金", "钻石"}).contains(q.value(7).toString()));
         }
         QCOMPARE(codes.size(), 1500);
         for (const char* scope : {"Y", "N"})
@@ -530,7 +529,7 @@ private slots:
         options.count = 300;
         QCOMPARE(Schema::addDemoCustomers(c, options), 300);
         QCOMPARE(scalar(c, "select count(distinct Code) from Customer"), 1800);
-        QSqlQuery order = c.query("select count(*) from Customer a where exists (select 1 from Customer b where b.ID < a.ID "
+        Cursor order = c.query("select count(*) from Customer a where exists (select 1 from Customer b where b.ID < a.ID "
                                   "and b.Create_Date >= a.Create_Date)");
         QVERIFY(order.next());
         QCOMPARE(order.value(0).toLongLong(), 0);

@@ -2,12 +2,13 @@
 // and refusing what cannot be opened.
 #include "platform/connection.h"
 #include "platform/db_error.h"
+#include "platform/paging_call.h"
+#include "platform/sql_dialect.h"
 #include "platform/sql_text.h"
 #include "tests/support/test_database.h"
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,16 +28,16 @@ QList<qlonglong> fillCustomers(Connection& c)
     }
     c.execute(batch.join(";\n"));
     QList<qlonglong> internal;
-    QSqlQuery q = c.query("select ID from Customer where Self_Data='Y' order by ID");
+    Cursor q = c.query("select ID from Customer where Self_Data='Y' order by ID");
     while (q.next())
         internal << q.value(0).toLongLong();
     return internal;
 }
 
-QList<qlonglong> idsOf(QSqlQuery q)
+QList<qlonglong> idsOf(Cursor q)
 {
     QList<qlonglong> ids;
-    const int col = q.record().indexOf("ID");
+    const int col = q.columnIndex("ID");
     while (q.next())
         ids << q.value(col).toLongLong();
     return ids;
@@ -73,7 +74,7 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(int, page);
         QFETCH(QString, condition);
-        const auto call = Connection::parsePagingCall(sql);
+        const auto call = PagingCall::parse(sql);
         if (page < 0) {
             QVERIFY(!call);
             return;
@@ -84,30 +85,39 @@ private slots:
         QCOMPARE(call->pageSize, 100);
         QCOMPARE(call->page, page);
         QCOMPARE(call->condition, condition);
-        QCOMPARE(call->extra, QString());
     }
 
     void splitStatements_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("script");
         QTest::addColumn<QStringList>("statements");
-        QTest::newRow("plain") << "select 1; select 2;\n" << QStringList{"select 1", "select 2"};
-        QTest::newRow("semicolon in a literal") << "insert into t values ('a;b'); select 2"
-                                                << QStringList{"insert into t values ('a;b')", "select 2"};
-        QTest::newRow("doubled quote") << "select 'it''s; fine'; select 3" << QStringList{"select 'it''s; fine'", "select 3"};
-        QTest::newRow("comments") << "-- a; comment\nselect 1; /* b; c */ select 2"
-                                  << QStringList{"-- a; comment\nselect 1", "/* b; c */ select 2"};
-        QTest::newRow("dollar quote") << "create function f() returns int as $$ begin return 1; end $$ language plpgsql; select 1"
-                                      << QStringList{"create function f() returns int as $$ begin return 1; end $$ language plpgsql",
-                                                     "select 1"};
-        QTest::newRow("trigger body") << "create trigger tr after insert on t begin update t set a=1; end; select 1"
-                                      << QStringList{"create trigger tr after insert on t begin update t set a=1; end", "select 1"};
+        for (const auto& [e, name] : {std::pair{Engine::SQLite, "sqlite"}, std::pair{Engine::PostgreSQL, "postgresql"}}) {
+            QTest::addRow("%s: plain", name) << e << "select 1; select 2;\n" << QStringList{"select 1", "select 2"};
+            QTest::addRow("%s: semicolon in a literal", name)
+                << e << "insert into t values ('a;b'); select 2" << QStringList{"insert into t values ('a;b')", "select 2"};
+            QTest::addRow("%s: doubled quote", name) << e << "select 'it''s; fine'; select 3"
+                                                     << QStringList{"select 'it''s; fine'", "select 3"};
+            QTest::addRow("%s: comments", name) << e << "-- a; comment\nselect 1; /* b; c */ select 2"
+                                                << QStringList{"-- a; comment\nselect 1", "/* b; c */ select 2"};
+        }
+        QTest::newRow("postgresql: dollar quote")
+            << Engine::PostgreSQL << "create function f() returns int as $$ begin return 1; end $$ language plpgsql; select 1"
+            << QStringList{"create function f() returns int as $$ begin return 1; end $$ language plpgsql", "select 1"};
+        QTest::newRow("sqlite: trigger body") << Engine::SQLite
+                                              << "create trigger tr after insert on t begin update t set a=1; end; select 1"
+                                              << QStringList{"create trigger tr after insert on t begin update t set a=1; end", "select 1"};
+        // A PostgreSQL trigger has no body: its statement ends at its semicolon like any other.
+        QTest::newRow("postgresql: trigger") << Engine::PostgreSQL
+                                             << "create trigger tr after insert on t for each row execute function f(); select 1"
+                                             << QStringList{"create trigger tr after insert on t for each row execute function f()", "select 1"};
     }
     void splitStatements()
     {
+        QFETCH(Engine, engine);
         QFETCH(QString, script);
         QFETCH(QStringList, statements);
-        QCOMPARE(Connection::splitStatements(script), statements);
+        QCOMPARE(SqlDialect::create(engine)->splitBatch(script), statements);
     }
 
     void batchStopsAtFirstFailure_data() { addEngines(); }
@@ -120,7 +130,7 @@ private slots:
         c.execute("create table t (a integer)");
         QVERIFY_THROWS_EXCEPTION(DbError, c.execute("insert into t values (1); insert into t values (2);\n"
                                                     "insert into missing_table values (3); insert into t values (4)"));
-        QSqlQuery q = c.query("select a from t order by a");
+        Cursor q = c.query("select a from t order by a");
         QList<int> seen;
         while (q.next())
             seen << q.value(0).toInt();
@@ -144,9 +154,9 @@ private slots:
         QCOMPARE(idsOf(c.query(pageCall(2, cond, false))), internal.mid(100, 100));
         QCOMPARE(idsOf(c.query(pageCall(3, cond, false))), internal.mid(200, 50));
         // Past the end: no rows, still every column.
-        QSqlQuery beyond = c.query(pageCall(4, cond, false));
+        Cursor beyond = c.query(pageCall(4, cond, false));
         QVERIFY(!beyond.next());
-        QVERIFY(beyond.record().indexOf("Comsum_Character") >= 0);
+        QVERIFY(beyond.columnIndex("Comsum_Character") >= 0);
 
         // Rows added and removed meanwhile, also by another workstation, move the pages.
         c.execute("delete from Customer where ID = " + QString::number(internal[0]));
@@ -165,11 +175,11 @@ private slots:
         Connection& c = db.connection();
         fillCustomers(c);
         const TableInfo& info = c.tableInfo("Customer");
-        QSqlQuery q = c.query(pageCall(1, "Self_Data=''Y'' and Company_Name like ''%无此公司%'' ", true));
+        Cursor q = c.query(pageCall(1, "Self_Data=''Y'' and Company_Name like ''%无此公司%'' ", true));
         QVERIFY(!q.next());
-        QCOMPARE(q.record().count(), info.columns.size());
+        QCOMPARE(q.columnCount(), info.columns.size());
         for (const ColumnInfo& col : info.columns)
-            QVERIFY2(q.record().indexOf(col.name) >= 0, qPrintable(col.name));
+            QVERIFY2(q.columnIndex(col.name) >= 0, qPrintable(col.name));
     }
 
     // A typed value with a quote, doubled for the statement and again for the paging argument,
@@ -186,11 +196,11 @@ private slots:
         const QString where = "Self_Data='Y' and Company_Name like '%" + SqlText::escape(typed) + "%' ";
         QCOMPARE(c.countRows("select * from Customer where 1=1 and " + where), 1);
         const QString paging = "Self_Data=''Y'' and Company_Name like ''%" + SqlText::escapeTwice(typed) + "%'' ";
-        QSqlQuery q = c.query(pageCall(1, paging, true));
+        Cursor q = c.query(pageCall(1, paging, true));
         QVERIFY(q.next());
-        QCOMPARE(q.value(q.record().indexOf("Company_Name")).toString(), QString("O'Brien 贸易"));
+        QCOMPARE(q.value(q.columnIndex("Company_Name")).toString(), QString("O'Brien 贸易"));
         QVERIFY(!q.next());
-        QSqlQuery q2 = c.query(pageCall(2, paging, false));
+        Cursor q2 = c.query(pageCall(2, paging, false));
         QVERIFY(!q2.next());
     }
 

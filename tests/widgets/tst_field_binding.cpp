@@ -79,7 +79,7 @@ void TestFieldBinding::writesOnlyWhatChanged()
     QVERIFY(r.binding->isModified());
     r.binding->writeBack();
     r.ds.post();
-    QSqlQuery q = r.db.connection().query(
+    Cursor q = r.db.connection().query(
         QStringLiteral("select Company_Name, Customer_Level, Register_Date, Remark from Customer where Code='C1'"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("甲改"));

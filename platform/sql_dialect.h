@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/catalog.h"
+#include "platform/connection_settings.h"
+#include "platform/cursor.h"
+#include "platform/paging_call.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+class Connection;
+
+// What one database engine does its own way, behind one interface: opening the link, splitting a
+// batch into statements, reading the catalog, the paging procedure, counting, and how values are
+// bound and compared. The connection owns one dialect object; nothing else asks which engine it is.
+class SqlDialect {
+public:
+    virtual ~SqlDialect() = default;
+    static std::unique_ptr<SqlDialect> create(Engine engine);
+
+    virtual Engine engine() const = 0;
+
+    // Adds and opens the Qt SQL link named connectionName; DbError says what is wrong.
+    virtual void open(const QString& connectionName, const ConnectionSettings& settings) = 0;
+    // Forgets what was learnt of the open database (the link closes).
+    virtual void reset() {}
+
+    // The statements of a script, in order.
+    virtual QStringList splitBatch(const QString& script) const = 0;
+    // Columns, their families, the key and which values the server assigns; DbError when missing.
+    virtual TableInfo readTable(Connection& connection, const QString& table) = 0;
+    // The rows of one paging call.
+    virtual Cursor page(Connection& connection, const PagingCall& call) = 0;
+    // The number of rows a SELECT yields, counted by the server.
+    virtual qint64 countRows(Connection& connection, const QString& selectSql);
+
+    // True when a result must be read to its end before the link runs another statement.
+    virtual bool oneResultAtATime() const = 0;
+    // The placeholder of a bound value for a column of the family.
+    virtual QString parameter(FieldFamily family) const;
+    // A test that a column still holds the value bound to its placeholder, compared as the engine
+    // stores values of the family.
+    virtual QString matchesParameter(const QString& column, FieldFamily family) const;
+
+    // The value bound for a field's typed value: booleans as 1 or 0, date-times as their storage
+    // text, NULL as a NULL of the family's kind so that the driver binds the right type.
+    static QVariant bindValue(FieldFamily family, const QVariant& typed);
+    // A value read from the engine converted to the field's family. Text that stands for a boolean
+    // follows BoolText.
+    static QVariant typedValue(FieldFamily family, const QVariant& raw);
+};
+
+// The one rule for text that stands for a boolean: "1", "true", "t", "yes" and "是" are true;
+// "0", "false", "f", "no" and "否" are false (letters without regard to case, blanks trimmed).
+namespace BoolText {
+std::optional<bool> parse(const QString& text);
+}
