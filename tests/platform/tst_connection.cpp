@@ -204,6 +204,27 @@ private slots:
         QVERIFY(!q2.next());
     }
 
+    // PostgreSQL streams one result at a time: a cursor that is still being read must not lose its
+    // rows when another statement runs on the same link.
+    void cursorOutlivesTheNextStatement_data() { addEngines(); }
+    void cursorOutlivesTheNextStatement()
+    {
+        QFETCH(Engine, engine);
+        SKIP_WITHOUT_ENGINE(engine);
+        TestDatabase db(engine);
+        Connection& c = db.connection();
+        const QList<qlonglong> internal = fillCustomers(c);
+        Cursor rows = c.query("select ID from Customer where Self_Data='Y' order by ID");
+        QVERIFY(rows.next());
+        QList<qlonglong> seen{rows.value(0).toLongLong()};
+        QCOMPARE(c.countRows("select * from Customer"), 300);
+        c.execute("update Customer set Company_Name='读过' where ID=" + QString::number(internal.first()));
+        QCOMPARE(rows.value("id").toLongLong(), internal.first());   // the current row stays current
+        while (rows.next())
+            seen << rows.value(0).toLongLong();
+        QCOMPARE(seen, internal);
+    }
+
     void caseInsensitiveText_data() { addEngines(); }
     void caseInsensitiveText()
     {
