@@ -40,14 +40,6 @@ QString DataModule::connectFailureText() { return QStringLiteral("数据库连�
 
 QString DataModule::ReadConfigValue(const QString& key) const { return IniFile(m_iniPath).value(kSection, key); }
 
-QString DataModule::connectionString(const QString& logonPass, const QString& dbLogon, const QString& dataBase,
-                                     const QString& serverName)
-{
-    return QStringLiteral("Provider=SQLOLEDB.1;Password=") + logonPass + QStringLiteral(";Persist Security Info=True;User ID=")
-           + dbLogon + QStringLiteral(";Initial Catalog=") + dataBase + QStringLiteral(";Data Source=") + serverName
-           + QStringLiteral(";");
-}
-
 ConnectionSettings DataModule::readSettings() const
 {
     const QFileInfo ini(m_iniPath);
@@ -72,7 +64,6 @@ ConnectionSettings DataModule::readSettings() const
 void DataModule::DataModuleCreate()
 {
     const ConnectionSettings s = readSettings();
-    m_connectionString = connectionString(s.password, s.user, s.database, s.server);
     m_connection.reset();
     auto c = std::make_unique<Connection>(s);
     c->open();

@@ -27,10 +27,6 @@ public:
     QString iniPath() const { return m_iniPath; }
     // The settings as the connection uses them; DbError for an unknown Engine.
     ConnectionSettings readSettings() const;
-    // "Provider=SQLOLEDB.1;Password=...;Persist Security Info=True;User ID=...;Initial Catalog=...;Data Source=...;"
-    static QString connectionString(const QString& logonPass, const QString& dbLogon, const QString& dataBase,
-                                    const QString& serverName);
-    QString ConnectionString() const { return m_connectionString; }
 
     // True when TableName holds a row whose FieldName equals Value:
     // select * from <TableName> where <FieldName> ='<Value>'   (the value's quotes doubled)
@@ -70,7 +66,6 @@ public:
 
 private:
     QString m_iniPath;
-    QString m_connectionString;
     std::unique_ptr<Connection> m_connection;
     QSet<QString> m_givenCodes;
 };

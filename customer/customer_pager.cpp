@@ -36,14 +36,13 @@ void CustomerPager::run(const FilterTriple& filter)
 {
     WaitScope wait;
     m_filter = filter;
-    m_pagingSql = firstPageSql(filter.pagingFilter);
     // The count goes first: on SQLite it also prepares the paging of this condition.
     ADOCustomer.querySql = filter.querySql;
     ADOCustomer.recordCount = 0;
     const qint64 n = ADOCustomerPage.connection().countRows(filter.querySql);
     ADOCustomer.recordCount = n;
     ADOCustomerPage.close();
-    ADOCustomerPage.setSql(m_pagingSql);
+    ADOCustomerPage.setSql(firstPageSql(filter.pagingFilter));
     ADOCustomerPage.open();
 
     m_hasQuery = true;

@@ -43,9 +43,7 @@ public:
     // Fetches page p of the last query.
     void loadPage(int page);
 
-    bool hasQuery() const { return m_hasQuery; }
     const FilterTriple& filter() const { return m_filter; }
-    QString pagingSql() const { return m_pagingSql; }
     const QueryTotal& total() const { return ADOCustomer; }
     int currentPage() const { return m_currentPage; }
     int pageCount() const { return m_pageCount; }
@@ -60,7 +58,6 @@ private:
     DataSet& ADOCustomerPage;
     QueryTotal ADOCustomer;
     FilterTriple m_filter;
-    QString m_pagingSql;
     bool m_hasQuery = false;
     int m_currentPage = 1;
     int m_pageCount = 1;

@@ -27,7 +27,6 @@ QString storage(const QDateTime& moment)
     return stamp(moment);
 }
 
-QString now() { return stamp(QDateTime::currentDateTime()); }
 
 QDateTime parse(const QString& text)
 {

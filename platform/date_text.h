@@ -13,7 +13,6 @@ QString fromDate(const QDate& date);                 // "2026-12-11"
 QString fromDateTime(const QDateTime& moment);       // "2026-12-11" or "2026-12-11 09:05:00"
 QString stamp(const QDateTime& moment);              // always with the time: "2026-12-11 00:00:00"
 QString storage(const QDateTime& moment);            // what is written to a date-time column, with ms when not 0
-QString now();                                       // stamp(QDateTime::currentDateTime())
 
 // Reads YYYY-MM-DD with an optional time (hh:mm, hh:mm:ss, hh:mm:ss.zzz, 'T' or blank between);
 // also YYYY/MM/DD and YYYY.MM.DD. Invalid QDateTime for anything else; empty text is invalid too.

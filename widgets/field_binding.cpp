@@ -27,30 +27,6 @@ void FieldBinding::bind(QComboBox* box, const QString& field) { add(Kind::Combo,
 void FieldBinding::bind(QPlainTextEdit* edit, const QString& field) { add(Kind::Plain, edit, field); }
 void FieldBinding::bind(DateBox* box, const QString& field) { add(Kind::Date, box, field); }
 
-QStringList FieldBinding::fields() const
-{
-    QStringList out;
-    for (const Item& i : m_items)
-        out << i.field;
-    return out;
-}
-
-QWidget* FieldBinding::control(const QString& field) const
-{
-    for (const Item& i : m_items)
-        if (i.field.compare(field, Qt::CaseInsensitive) == 0)
-            return i.widget;
-    return nullptr;
-}
-
-QString FieldBinding::controlText(const QString& field) const
-{
-    for (const Item& i : m_items)
-        if (i.field.compare(field, Qt::CaseInsensitive) == 0)
-            return textOf(i);
-    return {};
-}
-
 QString FieldBinding::textOf(const Item& item)
 {
     if (!item.widget)

@@ -30,11 +30,6 @@ public:
     void bind(QPlainTextEdit* edit, const QString& field);
     void bind(DateBox* box, const QString& field);
 
-    QStringList fields() const;
-    QWidget* control(const QString& field) const;   // nullptr when the field is not bound
-    // The text a control holds now.
-    QString controlText(const QString& field) const;
-
     // Shows the current row (empty controls when the data set is closed or empty).
     void refresh();
     // True when some control holds text other than what it showed.

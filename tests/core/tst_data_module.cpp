@@ -1,4 +1,4 @@
-// The data module: settings, connection string, codes, the quoted look-ups, start-up failures.
+// The data module: settings, codes, the quoted look-ups, start-up failures.
 #include "core/data_module.h"
 #include "platform/db_error.h"
 #include "tests/support/test_database.h"
@@ -69,20 +69,6 @@ private slots:
         QCOMPARE(codes.size(), 20000);
     }
 
-    void connectionString_data()
-    {
-        QTest::addColumn<QString>("server");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("this machine") << "." << "Provider=SQLOLEDB.1;Password=pw;Persist Security Info=True;User ID=sa;Initial Catalog=crm;Data Source=.;";
-        QTest::newRow("empty values") << "" << "Provider=SQLOLEDB.1;Password=pw;Persist Security Info=True;User ID=sa;Initial Catalog=crm;Data Source=;";
-    }
-    void connectionString()
-    {
-        QFETCH(QString, server);
-        QFETCH(QString, text);
-        QCOMPARE(DataModule::connectionString("pw", "sa", "crm", server), text);
-    }
-
     void readConfigValue()
     {
         QTemporaryDir dir;
@@ -117,7 +103,6 @@ private slots:
         QVERIFY(!dm.RecordExists("x' or '1'='1", "UserCode", "Pub_User"));
         dm.connection().execute("insert into Pub_User (UserCode, UserName) values ('O''B', '欧')");
         QVERIFY(dm.RecordExists("O'B", "UserCode", "Pub_User"));
-        QCOMPARE(dm.ConnectionString(), DataModule::connectionString("", "", db.settings().sqliteFilePath(), "."));
     }
 
     void loginCheckSetsTheUser()
