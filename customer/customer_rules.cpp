@@ -4,6 +4,7 @@
 #include "core/data_module.h"
 #include "platform/data_set.h"
 #include "platform/sql_text.h"
+#include "widgets/edit_mode_rules.h"
 
 #include <QDateTime>
 
@@ -21,12 +22,7 @@ QString CustomerRules::scopeTitle(const QString& selfDataFlag)
 
 QString CustomerRules::editModeCaption(const QString& selfDataFlag, int editMode)
 {
-    const QString title = scopeTitle(selfDataFlag);
-    if (editMode == 1)
-        return title + QStringLiteral("--增加");
-    if (editMode == 2)
-        return title + QStringLiteral("--修改");
-    return title;
+    return EditModeRules::caption(scopeTitle(selfDataFlag), editMode);
 }
 
 QString CustomerRules::customerExistsSql(const QString& companyName, const QString& mainLinkMan, const QString& selfDataFlag,

@@ -15,7 +15,7 @@ public:
 
     // "内部客户资料" for scope Y, "托管客户资料" otherwise.
     static QString scopeTitle(const QString& selfDataFlag);
-    // The window caption for an edit mode: the title, then "--增加" (1) or "--修改" (2).
+    // The window caption for an edit mode: the scope's title with the suffix of EditModeRules::caption.
     static QString editModeCaption(const QString& selfDataFlag, int editMode);
 
     // The duplicate test's statement, or the empty text when the data type asks for none.

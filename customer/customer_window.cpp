@@ -8,6 +8,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/field_binding.h"
 #include "widgets/pick_list_box.h"
+#include "widgets/record_toolbar.h"
 #include "core/shell_commands.h"
 
 #include <QAbstractItemView>
@@ -22,22 +23,18 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kEmptySql = QStringLiteral("select *  from Customer where 1>1");
-const QString kSaveFirst = QStringLiteral("请先保存当前编辑的信息.");
-const QString kEditing = QStringLiteral("当前处于编辑状态,请先保存数据.");
 const QString kDeleteQuestion = QStringLiteral("确实要删除当前数据吗？");
 
 QLabel* caption(const QString& text, QWidget* parent)
@@ -92,35 +89,30 @@ void CustomerWindow::setSaveQueryEnabled(bool enabled) { btSaveQuery->setEnabled
 
 void CustomerWindow::buildToolBar()
 {
-    m_toolBar = new QToolBar(this);
+    m_toolBar = new RecordToolbar(this);
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto button = [this](const char* name, const QString& text, const QString& hint, void (CustomerWindow::*handler)()) {
-        auto* b = new QToolButton(m_toolBar);
-        b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        // The ampersand underlines the accelerator; the key itself is handled by this window only
-        // (see eventFilter) so that it never competes with the main menu's letters.
-        b->setShortcut(QKeySequence());
-        b->setToolTip(hint.isEmpty() ? QString(text).remove(QLatin1Char('&')) : hint);
-        b->setAutoRaise(true);
-        m_toolBar->addWidget(b)->setObjectName(QLatin1String(name) + QStringLiteral("Action"));
-        if (handler)
-            connect(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
-        return b;
-    };
-    TB_Add = button("TB_Add", QStringLiteral("增加&A"), {}, &CustomerWindow::TB_AddClick);
-    TB_Edit = button("TB_Edit", QStringLiteral("修改&E"), {}, &CustomerWindow::TB_EditClick);
-    TB_Delete = button("TB_Delete", QStringLiteral("删除&D"), {}, &CustomerWindow::TB_DeleteClick);
-    TB_Save = button("TB_Save", QStringLiteral("保存&S"), {}, &CustomerWindow::TB_SaveClick);
-    TB_Cancel = button("TB_Cancel", QStringLiteral("取消&C"), {}, &CustomerWindow::TB_CancelClick);
-    m_toolBar->addSeparator();
-    TB_First = button("TB_First", QStringLiteral("最前"), QStringLiteral("第一张单"), &CustomerWindow::TB_FirstClick);
-    TB_Prio = button("TB_Prio", QStringLiteral("向前"), QStringLiteral("前一张单"), &CustomerWindow::TB_PrioClick);
-    TB_Next = button("TB_Next", QStringLiteral("向后"), QStringLiteral("后一张单"), &CustomerWindow::TB_NextClick);
-    TB_Last = button("TB_Last", QStringLiteral("最后"), QStringLiteral("第末张单"), &CustomerWindow::TB_LastClick);
+    using Button = RecordToolbar::Button;
+    TB_Add = m_toolBar->button(Button::Add);
+    TB_Edit = m_toolBar->button(Button::Edit);
+    TB_Delete = m_toolBar->button(Button::Delete);
+    TB_Save = m_toolBar->button(Button::Save);
+    TB_Cancel = m_toolBar->button(Button::Cancel);
+    TB_First = m_toolBar->button(Button::First);
+    TB_Prio = m_toolBar->button(Button::Prio);
+    TB_Next = m_toolBar->button(Button::Next);
+    TB_Last = m_toolBar->button(Button::Last);
+    TB_Exit = m_toolBar->button(Button::Exit);
+    m_toolBar->onClick(Button::Add, this, &CustomerWindow::TB_AddClick);
+    m_toolBar->onClick(Button::Edit, this, &CustomerWindow::TB_EditClick);
+    m_toolBar->onClick(Button::Delete, this, &CustomerWindow::TB_DeleteClick);
+    m_toolBar->onClick(Button::Save, this, &CustomerWindow::TB_SaveClick);
+    m_toolBar->onClick(Button::Cancel, this, &CustomerWindow::TB_CancelClick);
+    m_toolBar->onClick(Button::First, this, &CustomerWindow::TB_FirstClick);
+    m_toolBar->onClick(Button::Prio, this, &CustomerWindow::TB_PrioClick);
+    m_toolBar->onClick(Button::Next, this, &CustomerWindow::TB_NextClick);
+    m_toolBar->onClick(Button::Last, this, &CustomerWindow::TB_LastClick);
 
-    TB_Import = button("TB_Import", QStringLiteral("导入"), {}, nullptr);
+    TB_Import = m_toolBar->addButton(QStringLiteral("TB_Import"), QStringLiteral("导入"));
     PopupMenu1 = new QMenu(TB_Import);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     MIInner = PopupMenu1->addAction(QStringLiteral("内部客户资料"));
@@ -133,10 +125,10 @@ void CustomerWindow::buildToolBar()
     connect(MIInner, &QAction::triggered, this, [this] { emit importRequested(QStringLiteral("Y")); });
     connect(MIOut, &QAction::triggered, this, [this] { emit importRequested(QStringLiteral("N")); });
 
-    TB_Export = button("TB_Export", QStringLiteral("导出"), {}, nullptr);
+    TB_Export = m_toolBar->addButton(QStringLiteral("TB_Export"), QStringLiteral("导出"));
     connect(TB_Export, &QToolButton::clicked, this, &CustomerWindow::exportRequested);
 
-    TB_Print = button("TB_Print", QStringLiteral("打印"), {}, nullptr);
+    TB_Print = m_toolBar->addButton(QStringLiteral("TB_Print"), QStringLiteral("打印"));
     PrintMenu = new QMenu(TB_Print);
     PrintMenu->setObjectName(QStringLiteral("PrintMenu"));
     const QStringList printItems{QStringLiteral("打印信封"), QStringLiteral("信封页面调整"), QStringLiteral("打印客户详细信息"),
@@ -145,16 +137,7 @@ void CustomerWindow::buildToolBar()
         connect(PrintMenu->addAction(printItems[i]), &QAction::triggered, this, [this, i] { emit printRequested(i); });
     TB_Print->setMenu(PrintMenu);
     TB_Print->setPopupMode(QToolButton::InstantPopup);
-    m_toolBar->findChild<QAction*>(QStringLiteral("TB_PrintAction"))->setVisible(false);
-
-    m_toolBar->addSeparator();
-    TB_Exit = button("TB_Exit", QStringLiteral("退出&X"), {}, nullptr);
-    connect(TB_Exit, &QToolButton::clicked, this, [this] {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->close();
-        else
-            close();
-    });
+    m_toolBar->setButtonVisible(TB_Print, false);
 }
 
 QWidget* CustomerWindow::buildListPage()
@@ -205,10 +188,8 @@ QWidget* CustomerWindow::buildListPage()
     btSaveQuery->setEnabled(false);
     connect(SB_Qry, &QPushButton::clicked, this, &CustomerWindow::SB_QryClick);
     connect(SB_AQry, &QPushButton::clicked, this, [this] {
-        if (EditMode > 0) {
-            refusedWhileEditing();
+        if (refusedWhileEditing())
             return;
-        }
         emit advancedQueryRequested();
     });
     connect(btSaveQuery, &QPushButton::clicked, this, &CustomerWindow::saveQueryRequested);
@@ -577,24 +558,20 @@ void CustomerWindow::FormShow()
 
 void CustomerWindow::SetEditMode(int mode)
 {
-    EditMode = mode;
-    setWindowTitle(CustomerRules::editModeCaption(SelfDataFlag, EditMode));
-    MainFrame->setEnabled(EditMode > 0);
+    EditMode.setMode(mode);
+    setWindowTitle(CustomerRules::editModeCaption(SelfDataFlag, EditMode.mode()));
+    MainFrame->setEnabled(EditMode.isEditing());
 }
 
 void CustomerWindow::ApplyUserRights()
 {
     const CustomerRules::Rights r = CustomerRules::readRights(DM_Init());
-    auto showButton = [this](const char* name, bool visible) {
-        if (auto* a = m_toolBar->findChild<QAction*>(QLatin1String(name) + QStringLiteral("Action")))
-            a->setVisible(visible);
-    };
-    showButton("TB_Add", r.add);
-    showButton("TB_Edit", r.edit);
-    showButton("TB_Delete", r.remove);
-    showButton("TB_Import", r.import);
-    showButton("TB_Export", r.exportData);
-    showButton("TB_Print", r.print);
+    m_toolBar->setButtonVisible(TB_Add, r.add);
+    m_toolBar->setButtonVisible(TB_Edit, r.edit);
+    m_toolBar->setButtonVisible(TB_Delete, r.remove);
+    m_toolBar->setButtonVisible(TB_Import, r.import);
+    m_toolBar->setButtonVisible(TB_Export, r.exportData);
+    m_toolBar->setButtonVisible(TB_Print, r.print);
     SB_Qry->setEnabled(r.query);
     SB_AQry->setEnabled(r.query);
 }
@@ -609,13 +586,20 @@ bool CustomerWindow::FillPickList(PickListBox* box, const QString& table)
     return ok;
 }
 
-void CustomerWindow::refusedWhileEditing() { dialogs().notice(this, kSaveFirst); }
+bool CustomerWindow::refusedWhileEditing()
+{
+    const QString refusal = EditMode.navigationRefusal();
+    if (refusal.isEmpty())
+        return false;
+    dialogs().notice(this, refusal);
+    return true;
+}
 
 void CustomerWindow::PageInputChanging(int index)
 {
     if (m_revertingPage)
         return;
-    if (EditMode > 0 && index != m_pageIndex) {
+    if (EditMode.isEditing() && index != m_pageIndex) {
         m_revertingPage = true;
         PageInput->setCurrentIndex(m_pageIndex);
         m_revertingPage = false;
@@ -656,7 +640,7 @@ void CustomerWindow::gridCurrentChanged(int row)
 
 void CustomerWindow::TB_AddClick()
 {
-    if (EditMode > 0)
+    if (!EditMode.canBeginEdit())
         return;
     guarded([this] {
         if (!ADOCustomerPage->isOpen()) {
@@ -674,7 +658,7 @@ void CustomerWindow::TB_AddClick()
 
 void CustomerWindow::TB_EditClick()
 {
-    if (EditMode > 0 || !ADOCustomerPage->isOpen() || ADOCustomerPage->isEmpty())
+    if (!EditMode.canBeginEdit() || !ADOCustomerPage->isOpen() || ADOCustomerPage->isEmpty())
         return;
     guarded([this] {
         PageInput->setCurrentIndex(1);
@@ -687,7 +671,7 @@ void CustomerWindow::TB_SaveClick()
 {
     guarded([this] {
         CustomerRules::SaveInput in;
-        in.editMode = EditMode;
+        in.editMode = EditMode.mode();
         in.pending = ADOCustomerPage->isEditing();
         in.dataType = cbDataType->currentText();
         in.companyName = edCompanyName->text();
@@ -729,10 +713,8 @@ void CustomerWindow::TB_DeleteClick()
     if (selected.isEmpty() || !ADOCustomerPage->isOpen())
         return;
     // Deleting moves the current row, which would post a pending record past its checks.
-    if (EditMode > 0) {
-        refusedWhileEditing();
+    if (refusedWhileEditing())
         return;
-    }
     if (!dialogs().askYesNo(this, kDeleteQuestion))
         return;
     QList<int> rows;
@@ -752,32 +734,32 @@ void CustomerWindow::TB_DeleteClick()
 
 void CustomerWindow::TB_FirstClick()
 {
-    if (EditMode > 0)
-        return refusedWhileEditing();
+    if (refusedWhileEditing())
+        return;
     if (ADOCustomerPage->isOpen())
         guarded([this] { ADOCustomerPage->first(); });
 }
 
 void CustomerWindow::TB_PrioClick()
 {
-    if (EditMode > 0)
-        return refusedWhileEditing();
+    if (refusedWhileEditing())
+        return;
     if (ADOCustomerPage->isOpen())
         guarded([this] { ADOCustomerPage->prior(); });
 }
 
 void CustomerWindow::TB_NextClick()
 {
-    if (EditMode > 0)
-        return refusedWhileEditing();
+    if (refusedWhileEditing())
+        return;
     if (ADOCustomerPage->isOpen())
         guarded([this] { ADOCustomerPage->next(); });
 }
 
 void CustomerWindow::TB_LastClick()
 {
-    if (EditMode > 0)
-        return refusedWhileEditing();
+    if (refusedWhileEditing())
+        return;
     if (ADOCustomerPage->isOpen())
         guarded([this] { ADOCustomerPage->last(); });
 }
@@ -800,8 +782,8 @@ void CustomerWindow::SB_QryClick()
 void CustomerWindow::runQuery(const FilterTriple& filter, bool quick)
 {
     // A new page would discard the record being added or edited.
-    if (EditMode > 0)
-        return refusedWhileEditing();
+    if (refusedWhileEditing())
+        return;
     guarded([&] {
         m_pager->run(filter);
         pageFetched();
@@ -825,8 +807,8 @@ void CustomerWindow::ShowQueryTotals(bool quick)
 
 void CustomerWindow::BtnFirstClick()
 {
-    if (EditMode > 0)
-        return refusedWhileEditing();
+    if (refusedWhileEditing())
+        return;
     guarded([this] {
         if (m_pager->firstPage()) {
             pageFetched();
@@ -837,8 +819,8 @@ void CustomerWindow::BtnFirstClick()
 
 void CustomerWindow::BtnPriClick()
 {
-    if (EditMode > 0)
-        return refusedWhileEditing();
+    if (refusedWhileEditing())
+        return;
     guarded([this] {
         if (m_pager->priorPage()) {
             pageFetched();
@@ -849,8 +831,8 @@ void CustomerWindow::BtnPriClick()
 
 void CustomerWindow::BtnNextClick()
 {
-    if (EditMode > 0)
-        return refusedWhileEditing();
+    if (refusedWhileEditing())
+        return;
     guarded([this] {
         if (m_pager->nextPage()) {
             pageFetched();
@@ -861,8 +843,8 @@ void CustomerWindow::BtnNextClick()
 
 void CustomerWindow::BtnLastClick()
 {
-    if (EditMode > 0)
-        return refusedWhileEditing();
+    if (refusedWhileEditing())
+        return;
     guarded([this] {
         if (m_pager->lastPage()) {
             pageFetched();
@@ -873,27 +855,13 @@ void CustomerWindow::BtnLastClick()
 
 void CustomerWindow::closeEvent(QCloseEvent* event)
 {
-    if (EditMode > 0) {
-        dialogs().notice(this, kEditing);
+    const QString refusal = EditMode.closeRefusal();
+    if (!refusal.isEmpty()) {
+        dialogs().notice(this, refusal);
         event->ignore();
         return;
     }
     event->accept();
-}
-
-QToolButton* CustomerWindow::acceleratorButton(int key) const
-{
-    QToolButton* b = nullptr;
-    switch (key) {
-    case Qt::Key_A: b = TB_Add; break;
-    case Qt::Key_E: b = TB_Edit; break;
-    case Qt::Key_D: b = TB_Delete; break;
-    case Qt::Key_S: b = TB_Save; break;
-    case Qt::Key_C: b = TB_Cancel; break;
-    case Qt::Key_X: b = TB_Exit; break;
-    default: return nullptr;
-    }
-    return b->isVisibleTo(m_toolBar) && b->isEnabled() ? b : nullptr;
 }
 
 bool CustomerWindow::eventFilter(QObject* watched, QEvent* event)
@@ -906,7 +874,7 @@ bool CustomerWindow::eventFilter(QObject* watched, QEvent* event)
 
     // The toolbar's Alt letters work while the focus is inside this window.
     if (key->modifiers() == Qt::AltModifier && widget && (widget == this || isAncestorOf(widget))) {
-        if (QToolButton* b = acceleratorButton(key->key())) {
+        if (QToolButton* b = m_toolBar->acceleratorButton(key->key())) {
             if (type == QEvent::KeyPress)
                 b->click();
             event->accept();

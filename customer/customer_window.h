@@ -3,6 +3,7 @@
 #include "customer/customer_pager.h"
 #include "customer/customer_query.h"
 #include "customer/customer_rules.h"
+#include "widgets/edit_mode_rules.h"
 
 #include <QString>
 #include <QWidget>
@@ -24,8 +25,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
-class QToolBar;
 class QToolButton;
+class RecordToolbar;
 
 // The customer records window (TfrmCustomer): list page with quick query and paging, detail page
 // bound to the current row of the page on show. The main window shows it in an MDI child.
@@ -39,7 +40,7 @@ public:
     void setSelfDataFlag(const QString& flag);
     QString selfDataFlag() const { return SelfDataFlag; }
     // 0 browsing, 1 adding, 2 editing.
-    int editMode() const { return EditMode; }
+    int editMode() const { return EditMode.mode(); }
 
     // Runs a filter triple as the new query (the advanced query hands its triple here) and shows
     // its totals. quick: the page buttons are enabled whatever the total.
@@ -99,15 +100,15 @@ private:
     bool FillPickList(PickListBox* box, const QString& table);
     void PageInputChanging(int index);
     void PopupMenu1Popup();
-    void refusedWhileEditing();
+    // Shows the refusal and returns true while a record is being added or edited.
+    bool refusedWhileEditing();
     void showCurrentInGrid(int row);
     void gridCurrentChanged(int row);
-    QToolButton* acceleratorButton(int key) const;
     // Runs a handler; a failure is shown as the application's error box and ends the handler.
     void guarded(const std::function<void()>& work);
 
     QString SelfDataFlag = QStringLiteral("Y");
-    int EditMode = 0;
+    EditModeRules EditMode;
     bool m_shown = false;
     int m_pageIndex = 0;
     bool m_revertingPage = false;
@@ -119,7 +120,7 @@ private:
     FieldBinding* DS_Customer = nullptr;
     DataSetModel* m_gridModel = nullptr;
 
-    QToolBar* m_toolBar = nullptr;
+    RecordToolbar* m_toolBar = nullptr;
     QToolButton* TB_Add = nullptr;
     QToolButton* TB_Edit = nullptr;
     QToolButton* TB_Delete = nullptr;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "cli/exit_code.h"
+
+#include <QCommandLineOption>
+#include <QList>
+#include <QStringList>
+
+class CommandLine;
+
+// One command of orvane-cli, the twin of a window's command. main() picks it by name, parses the
+// command line with the common options and the command's own, and runs it.
+class CliCommand {
+public:
+    virtual ~CliCommand() = default;
+
+    // The name that selects the command: "query-customers".
+    virtual QString name() const = 0;
+    // The usage after "orvane-cli [--ini 文件] ": the first line starts with the name, further lines
+    // continue it.
+    virtual QStringList synopsis() const = 0;
+    // The command's own options; --ini, --user, --password and --help come with CommandLine.
+    virtual QList<QCommandLineOption> options() const = 0;
+    // A DbError that leaves run() is written to standard error and ends the program with Failed.
+    virtual ExitCode run(const CommandLine& line) = 0;
+};
