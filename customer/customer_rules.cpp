@@ -4,7 +4,7 @@
 #include "core/data_module.h"
 #include "platform/data_set.h"
 #include "platform/sql_text.h"
-#include "widgets/edit_mode_rules.h"
+#include "core/edit_mode_rules.h"
 
 #include <QDateTime>
 

@@ -3,7 +3,7 @@
 #include "customer/customer_pager.h"
 #include "customer/customer_query.h"
 #include "customer/customer_rules.h"
-#include "widgets/edit_mode_rules.h"
+#include "core/edit_mode_rules.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "widgets/edit_mode_rules.h"
+#include "core/edit_mode_rules.h"
 
 QString EditModeRules::caption(const QString& title, int mode)
 {
