@@ -20,12 +20,12 @@ AppFixture::AppFixture(Engine engine) : m_db(std::make_unique<TestDatabase>(engi
     m_iniPath = m_db->writeIni();
     m_module = std::make_unique<DataModule>(m_iniPath);
     m_module->DataModuleCreate();
-    setDataModule(m_module.get());
+    m_installed = std::make_unique<Installed<DataModule>>(setDataModule, m_module.get());
 }
 
 AppFixture::~AppFixture()
 {
-    setDataModule(nullptr);
+    m_installed.reset();
     m_module.reset();
     m_db.reset();
 }

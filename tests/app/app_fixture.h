@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data_module.h"
+#include "tests/support/installed.h"
 #include "tests/support/test_database.h"
 
 #include <QString>
@@ -30,6 +31,7 @@ public:
 private:
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<DataModule> m_module;
+    std::unique_ptr<Installed<DataModule>> m_installed;
     QString m_iniPath;
 };
 

@@ -534,7 +534,7 @@ void TestMainWindow::waitWindow()
     QVERIFY(wait.label()->font().bold());
     QVERIFY(wait.label()->width() + 96 <= 407);
 
-    setWaitIndicator(&wait);
+    Installed<WaitIndicator> installed(setWaitIndicator, &wait);
     bool visibleDuring = false;
     try {
         withWait([&] {
@@ -550,7 +550,6 @@ void TestMainWindow::waitWindow()
     QVERIFY(qAbs(wait.frameGeometry().center().y() - main.frameGeometry().center().y()) <= 1);
     wait.hideWait();
     QVERIFY(!wait.isVisible());
-    setWaitIndicator(nullptr);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -15,9 +15,14 @@ Run cli(const QStringList& args)
 {
     QProcess p;
     p.start(QStringLiteral(ORVANE_CLI), args);
-    if (!p.waitForFinished(60000))
-        qFatal("orvane-cli did not finish");
     Run r;
+    if (!p.waitForFinished(60000)) {
+        // Fails the running test; the code of -1 fails its comparisons too.
+        p.kill();
+        p.waitForFinished();
+        QTest::qFail("orvane-cli did not finish within a minute", __FILE__, __LINE__);
+        return r;
+    }
     r.code = p.exitCode();
     r.out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     r.err = QString::fromUtf8(p.readAllStandardError());

@@ -3,6 +3,7 @@
 #include "customer/customer_query.h"
 #include "platform/data_set.h"
 #include "platform/db_error.h"
+#include "tests/support/installed.h"
 #include "tests/support/test_database.h"
 #include "core/wait_indicator.h"
 
@@ -375,7 +376,7 @@ void TestCustomerQuery::waitWindowAroundEveryFetch()
     TestDatabase db(Engine::SQLite);
     insertNumbered(db.connection(), 150);
     CountingWait wait;
-    setWaitIndicator(&wait);
+    Installed<WaitIndicator> installed(setWaitIndicator, &wait);
     DataSet page(db.connection());
     CustomerPager pager(page);
     pager.run(CustomerQuery::build(QStringLiteral("Y"), {}));
@@ -394,7 +395,6 @@ void TestCustomerQuery::waitWindowAroundEveryFetch()
     QCOMPARE(wait.hidden, 3);
     // The renderings keep what was built; the page that was on show stays paged by the old numbers.
     QCOMPARE(pager.filter().querySql, broken.querySql);
-    setWaitIndicator(nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestCustomerQuery)

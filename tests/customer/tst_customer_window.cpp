@@ -7,6 +7,7 @@
 #include "db/schema.h"
 #include "tests/support/scripted_dialogs.h"
 #include "core/shell_commands.h"
+#include "tests/support/installed.h"
 #include "tests/support/test_database.h"
 
 #include <QComboBox>
@@ -49,13 +50,8 @@ struct Fixture {
         conn = &db.connection();
         dm.adoptConnection(db.release());
         dm.CurrentUserCode = user;
-        setDataModule(&dm);
     }
-    ~Fixture()
-    {
-        window.reset();
-        setDataModule(nullptr);
-    }
+    ~Fixture() { window.reset(); }
     CustomerWindow& open(const QString& flag = QStringLiteral("Y"))
     {
         window = std::make_unique<CustomerWindow>();
@@ -66,17 +62,27 @@ struct Fixture {
         QCoreApplication::processEvents();
         return *window;
     }
+    // A missing control fails the test and hands out a stand-in, so the rest of the test runs on.
     template <class T>
-    T* child(const char* name) const
+    T* child(const char* name)
     {
-        T* w = window->findChild<T*>(QLatin1String(name));
-        if (!w)
-            qFatal("no child %s", name);
+        if (T* w = window->findChild<T*>(QLatin1String(name)))
+            return w;
+        QTest::qFail(qPrintable(QStringLiteral("no child %1").arg(QLatin1String(name))), __FILE__, __LINE__);
+        auto standIn = std::make_unique<T>();
+        T* w = standIn.get();
+        standIns.push_back(std::move(standIn));
         return w;
     }
-    void click(const char* button) { child<QAbstractButton>(button)->click(); }
-    QTabWidget* pages() const { return child<QTabWidget>("PageInput"); }
-    QTableView* grid() const { return child<QTableView>("DBG_Customer"); }
+    void click(const char* button)
+    {
+        if (auto* b = window->findChild<QAbstractButton*>(QLatin1String(button)))
+            b->click();
+        else
+            QTest::qFail(qPrintable(QStringLiteral("no button %1").arg(QLatin1String(button))), __FILE__, __LINE__);
+    }
+    QTabWidget* pages() { return child<QTabWidget>("PageInput"); }
+    QTableView* grid() { return child<QTableView>("DBG_Customer"); }
     qint64 count(const QString& where = QStringLiteral("1=1"))
     {
         return conn->countRows(QStringLiteral("select * from Customer where ") + where);
@@ -91,9 +97,11 @@ struct Fixture {
 
     TestDatabase db;
     DataModule dm;
+    Installed<DataModule> installed{setDataModule, &dm};
     Connection* conn = nullptr;
     ScriptedDialogs dialogs;
     std::unique_ptr<CustomerWindow> window;
+    std::vector<std::unique_ptr<QObject>> standIns;
 };
 
 } // namespace
@@ -545,7 +553,7 @@ void TestCustomerWindow::pickListsRefillAndPlusButtons()
 {
     Fixture f;
     RecordingShell shell;
-    setShellCommands(&shell);
+    Installed<ShellCommands> installed(setShellCommands, &shell);
     CustomerWindow& w = f.open();
     f.click("TB_Add");
     auto* box = f.child<QComboBox>("cbPosition_Name");
@@ -582,7 +590,6 @@ void TestCustomerWindow::pickListsRefillAndPlusButtons()
     source->showPopup();
     source->hidePopup();
     QCOMPARE(source->count(), 1 + int(f.conn->countRows(QStringLiteral("select name from DataSource "))));
-    setShellCommands(nullptr);
     Q_UNUSED(w);
 }
 
