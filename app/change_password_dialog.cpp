@@ -1,8 +1,8 @@
 #include "app/change_password_dialog.h"
 
 #include "core/data_module.h"
-#include "widgets/dialogs.h"
 #include "platform/sql_text.h"
+#include "widgets/dialogs.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
 #include "app/login_dialog.h"
 
+#include "app/main_window.h"
 #include "core/data_module.h"
 #include "widgets/dialogs.h"
-#include "app/main_window.h"
 
 #include <QComboBox>
 #include <QFrame>

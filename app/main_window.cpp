@@ -1,10 +1,10 @@
 #include "app/main_window.h"
 
 #include "app/change_password_dialog.h"
-#include "customer/customer_window.h"
-#include "core/data_module.h"
-#include "widgets/dialogs.h"
 #include "app/login_dialog.h"
+#include "core/data_module.h"
+#include "customer/customer_window.h"
+#include "widgets/dialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,10 +1,10 @@
 #include "app/startup.h"
 
+#include "app/main_window.h"
+#include "app/wait_window.h"
 #include "core/data_module.h"
 #include "platform/db_error.h"
 #include "widgets/dialogs.h"
-#include "app/main_window.h"
-#include "app/wait_window.h"
 
 #include <QApplication>
 

@@ -3,12 +3,12 @@
 //
 // The generated databases are kept between runs (a SQLite file, and the PostgreSQL cluster's data
 // folder when the bench starts its own cluster), because building a million rows takes a while.
-#include "platform/connection.h"
 #include "customer/customer_pager.h"
 #include "customer/customer_query.h"
+#include "db/schema.h"
+#include "platform/connection.h"
 #include "platform/data_set.h"
 #include "platform/db_error.h"
-#include "db/schema.h"
 #include "platform/sql_text.h"
 
 #include <QCommandLineParser>
@@ -19,15 +19,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -125,69 +122,79 @@ private:
     qint64 m_sink = 0;
 };
 
-// PostgreSQL through the Qt driver on its own connection, forward-only: libpq plus the driver's
-// thin row loop, without the data set or the paging procedure.
+// PostgreSQL through libpq on its own connection, one row at a time as a streaming client reads
+// it, every value fetched as text: without the data set or the paging procedure.
 class BarePostgres final : public BareEngine {
 public:
     explicit BarePostgres(const ConnectionSettings& s) : m_settings(s) { reopen(); }
+    ~BarePostgres() override { close(); }
     void reopen() override
     {
         close();
-        m_name = QStringLiteral("bare-pg-%1").arg(++m_serial);
-        const ConnectionSettings& s = m_settings;
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-        const QStringList hostPort = s.server.split(QLatin1Char(':'));
-        db.setHostName(hostPort.value(0));
-        if (hostPort.size() > 1)
-            db.setPort(hostPort.value(1).toInt());
-        db.setDatabaseName(s.database);
-        db.setUserName(s.user);
-        db.setPassword(s.password);
-        if (!db.open())
-            throw DbError(db.lastError().text());
+        const QStringList hostPort = m_settings.server.split(QLatin1Char(':'));
+        const QByteArray host = hostPort.value(0).toUtf8();
+        const QByteArray port = hostPort.value(1, QStringLiteral("5432")).toUtf8();
+        const QByteArray database = m_settings.database.toUtf8();
+        const QByteArray user = m_settings.user.toUtf8();
+        const QByteArray password = m_settings.password.toUtf8();
+        const char* keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", nullptr};
+        const char* values[] = {host.constData(), port.constData(), database.constData(), user.constData(),
+                                password.constData(), "UTF8", nullptr};
+        m_pg = PQconnectdbParams(keys, values, 0);
+        if (PQstatus(m_pg) != CONNECTION_OK) {
+            const QString why = QString::fromUtf8(PQerrorMessage(m_pg));
+            close();
+            throw DbError(why);
+        }
     }
-    ~BarePostgres() override { close(); }
     void close()
     {
-        if (m_name.isEmpty())
-            return;
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-        m_name.clear();
+        if (m_pg)
+            PQfinish(m_pg);
+        m_pg = nullptr;
     }
     qint64 count(const QString& sql) override
     {
-        QSqlQuery q = run(sql);
-        return q.next() ? q.value(0).toLongLong() : -1;
+        qint64 n = -1;
+        run(sql, [&](PGresult* r) { n = QByteArray(PQgetvalue(r, 0, 0)).toLongLong(); });
+        return n;
     }
     int rows(const QString& sql) override
     {
-        QSqlQuery q = run(sql);
         int n = 0;
-        const int cols = q.record().count();
-        while (q.next()) {
+        qint64 bytes = 0;
+        run(sql, [&](PGresult* r) {
             ++n;
-            for (int c = 0; c < cols; ++c)
-                q.value(c);
-        }
+            const int cols = PQnfields(r);
+            for (int c = 0; c < cols; ++c) {
+                PQgetvalue(r, 0, c);
+                bytes += PQgetlength(r, 0, c);
+            }
+        });
+        m_sink += bytes;
         return n;
     }
 
 private:
-    QSqlQuery run(const QString& sql)
+    void run(const QString& sql, const std::function<void(PGresult*)>& row)
     {
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        q.setForwardOnly(true);
-        if (!q.exec(sql))
-            throw DbError(q.lastError().text());
-        return q;
+        if (!PQsendQuery(m_pg, sql.toUtf8().constData()) || !PQsetSingleRowMode(m_pg))
+            throw DbError(QString::fromUtf8(PQerrorMessage(m_pg)));
+        QString failure;
+        while (PGresult* r = PQgetResult(m_pg)) {
+            const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_SINGLE_TUPLE)
+                row(r);
+            else if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && failure.isEmpty())
+                failure = QString::fromUtf8(PQresultErrorMessage(r));
+            PQclear(r);
+        }
+        if (!failure.isEmpty())
+            throw DbError(failure);
     }
     ConnectionSettings m_settings;
-    QString m_name;
-    int m_serial = 0;
+    PGconn* m_pg = nullptr;
+    qint64 m_sink = 0;
 };
 
 // ------------------------------------------------------------------ databases

@@ -1,8 +1,8 @@
 #include "customer/customer_pager.h"
 
+#include "core/wait_indicator.h"
 #include "platform/connection.h"
 #include "platform/data_set.h"
-#include "core/wait_indicator.h"
 
 namespace {
 const QString kCallHead = QStringLiteral("exec GetPagingData 'Customer','ID',100,");

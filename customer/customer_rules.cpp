@@ -1,10 +1,10 @@
 #include "customer/customer_rules.h"
 
-#include "platform/connection.h"
 #include "core/data_module.h"
+#include "core/edit_mode_rules.h"
+#include "platform/connection.h"
 #include "platform/data_set.h"
 #include "platform/sql_text.h"
-#include "core/edit_mode_rules.h"
 
 #include <QDateTime>
 

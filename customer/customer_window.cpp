@@ -1,15 +1,15 @@
 #include "customer/customer_window.h"
 
 #include "core/data_module.h"
+#include "core/shell_commands.h"
 #include "platform/data_set.h"
 #include "platform/data_set_model.h"
-#include "widgets/date_box.h"
 #include "platform/db_error.h"
+#include "widgets/date_box.h"
 #include "widgets/dialogs.h"
 #include "widgets/field_binding.h"
 #include "widgets/pick_list_box.h"
 #include "widgets/record_toolbar.h"
-#include "core/shell_commands.h"
 
 #include <QAbstractItemView>
 #include <algorithm>

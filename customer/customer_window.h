@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/edit_mode_rules.h"
 #include "customer/customer_pager.h"
 #include "customer/customer_query.h"
 #include "customer/customer_rules.h"
-#include "core/edit_mode_rules.h"
 
 #include <QString>
 #include <QWidget>

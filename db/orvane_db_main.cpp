@@ -3,10 +3,10 @@
 //   orvane-db [--ini FILE] [--seed S] demo N
 // Exit status: 0 done, 1 the work failed, 2 wrong arguments, 3 Account.Ini missing or incomplete,
 // 4 unknown Engine, 5 database already initialised, 6 database not reachable, 7 database not initialised.
-#include "platform/connection.h"
 #include "core/data_module.h"
-#include "platform/db_error.h"
 #include "db/schema.h"
+#include "platform/connection.h"
+#include "platform/db_error.h"
 #include "platform/sql_text.h"
 
 #include <QCommandLineParser>

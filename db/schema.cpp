@@ -1,8 +1,8 @@
 #include "db/schema.h"
 
+#include "db/demo_customer_generator.h"
 #include "platform/date_text.h"
 #include "platform/db_error.h"
-#include "db/demo_customer_generator.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "tests/app/app_fixture.h"
 #include "app/change_password_dialog.h"
+#include "tests/app/app_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QLineEdit>

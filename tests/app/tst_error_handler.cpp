@@ -1,5 +1,5 @@
-#include "platform/db_error.h"
 #include "app/error_handler.h"
+#include "platform/db_error.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "tests/app/app_fixture.h"
 #include "app/login_dialog.h"
 #include "app/main_window.h"
+#include "tests/app/app_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QComboBox>

@@ -1,10 +1,10 @@
-#include "tests/app/app_fixture.h"
-#include "customer/customer_window.h"
 #include "app/main_window.h"
-#include "tests/support/scripted_dialogs.h"
+#include "app/wait_window.h"
 #include "core/shell_commands.h"
 #include "core/wait_indicator.h"
-#include "app/wait_window.h"
+#include "customer/customer_window.h"
+#include "tests/app/app_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
-#include "tests/app/app_fixture.h"
 #include "app/login_dialog.h"
 #include "app/main_window.h"
-#include "tests/support/scripted_dialogs.h"
 #include "app/startup.h"
 #include "core/wait_indicator.h"
+#include "tests/app/app_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "tests/customer/customer_fixture.h"
+#include "core/wait_indicator.h"
 #include "customer/customer_pager.h"
 #include "customer/customer_query.h"
 #include "platform/data_set.h"
 #include "platform/db_error.h"
+#include "tests/customer/customer_fixture.h"
 #include "tests/support/installed.h"
 #include "tests/support/test_database.h"
-#include "core/wait_indicator.h"
 
 #include <QtTest>
 

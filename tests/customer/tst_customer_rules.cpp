@@ -1,9 +1,9 @@
-#include "tests/customer/customer_fixture.h"
-#include "customer/customer_rules.h"
 #include "core/data_module.h"
+#include "customer/customer_rules.h"
 #include "platform/data_set.h"
 #include "platform/date_text.h"
 #include "platform/db_error.h"
+#include "tests/customer/customer_fixture.h"
 #include "tests/support/test_database.h"
 
 #include <QtTest>

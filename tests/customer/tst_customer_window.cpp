@@ -1,14 +1,14 @@
-#include "tests/customer/customer_fixture.h"
-#include "customer/customer_window.h"
 #include "core/data_module.h"
-#include "platform/data_set.h"
-#include "widgets/date_box.h"
-#include "platform/date_text.h"
-#include "db/schema.h"
-#include "tests/support/scripted_dialogs.h"
 #include "core/shell_commands.h"
+#include "customer/customer_window.h"
+#include "db/schema.h"
+#include "platform/data_set.h"
+#include "platform/date_text.h"
+#include "tests/customer/customer_fixture.h"
 #include "tests/support/installed.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_database.h"
+#include "widgets/date_box.h"
 
 #include <QComboBox>
 #include <QLabel>

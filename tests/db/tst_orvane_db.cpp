@@ -1,8 +1,8 @@
 // orvane-db as the user runs it: reading Account.Ini, init on a new or existing database, demo N,
 // and the refusals with their messages and exit statuses.
+#include "db/schema.h"
 #include "platform/connection.h"
 #include "platform/db_error.h"
-#include "db/schema.h"
 #include "tests/support/test_database.h"
 
 #include <QCoreApplication>

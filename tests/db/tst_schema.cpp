@@ -1,12 +1,12 @@
 // The schema on both engines: every table and column with the family the client needs, server keys,
 // the seed rows, case-insensitive text, the paging procedure of the server, refusing a second
 // initialisation, and the generated demo customers.
-#include "platform/connection.h"
 #include "core/data_module.h"
-#include "platform/date_text.h"
-#include "platform/db_error.h"
 #include "db/demo_customer_generator.h"
 #include "db/schema.h"
+#include "platform/connection.h"
+#include "platform/date_text.h"
+#include "platform/db_error.h"
 #include "platform/sql_text.h"
 #include "tests/support/test_database.h"
 

@@ -1,7 +1,7 @@
 #include "tests/support/test_database.h"
 
-#include "platform/db_error.h"
 #include "db/schema.h"
+#include "platform/db_error.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "platform/data_set.h"
-#include "widgets/date_box.h"
 #include "platform/date_text.h"
 #include "platform/db_error.h"
-#include "widgets/field_binding.h"
 #include "tests/support/test_database.h"
+#include "widgets/date_box.h"
+#include "widgets/field_binding.h"
 
 #include <QComboBox>
 #include <QLineEdit>
