@@ -126,22 +126,11 @@ Cursor Connection::query(const QString& sql)
     return select(sql);
 }
 
-Cursor Connection::queryBound(const QString& sql, const QVariantList& values)
-{
-    requireOpen();
-    settleStreaming();
-    QSqlQuery q(database());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DbError(errorText(q));
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw DbError(errorText(q));
-    return track(std::move(q));
-}
+Cursor Connection::queryBound(const QString& sql, const QVariantList& values) { return track(runBound(sql, values)); }
 
-int Connection::executeBound(const QString& sql, const QVariantList& values)
+int Connection::executeBound(const QString& sql, const QVariantList& values) { return runBound(sql, values).numRowsAffected(); }
+
+QSqlQuery Connection::runBound(const QString& sql, const QVariantList& values)
 {
     requireOpen();
     settleStreaming();
@@ -153,7 +142,7 @@ int Connection::executeBound(const QString& sql, const QVariantList& values)
         q.addBindValue(v);
     if (!q.exec())
         throw DbError(errorText(q));
-    return q.numRowsAffected();
+    return q;
 }
 
 bool Connection::hasRows(const QString& selectSql)

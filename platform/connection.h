@@ -57,6 +57,7 @@ private:
     // Where the engine streams one result at a time, the cursor still reading is read to its end.
     void settleStreaming();
     Cursor track(QSqlQuery&& q);
+    QSqlQuery runBound(const QString& sql, const QVariantList& values);
 
     ConnectionSettings m_settings;
     std::unique_ptr<SqlDialect> m_dialect;
