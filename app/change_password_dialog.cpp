@@ -129,8 +129,8 @@ void ChangePasswordDialog::BitBtn1Click()
 {
     Connection& conn = DM_Init().connection();
     const QString userCode = DM_Init().CurrentUserCode;
-    Cursor found = conn.query(selectSql(userCode, Ed_OldPass->text()));
-    if (!found.next()) {
+    // Only whether the row exists counts; no result stays open while the messages are up.
+    if (!conn.hasRows(selectSql(userCode, Ed_OldPass->text()))) {
         dialogs().message(this, QStringLiteral("输入的原密码不正确"));
         Ed_NewPass_Cfm->clear();
         Ed_NewPass->clear();
@@ -138,7 +138,7 @@ void ChangePasswordDialog::BitBtn1Click()
         Ed_OldPass->setFocus();
         return;
     }
-        if (Ed_NewPass->text() != Ed_NewPass_Cfm->text()) {
+    if (Ed_NewPass->text() != Ed_NewPass_Cfm->text()) {
         dialogs().message(this, QStringLiteral("输入的新密码两次不一样"));
         Ed_NewPass_Cfm->clear();
         Ed_NewPass->clear();

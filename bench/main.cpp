@@ -133,7 +133,8 @@ public:
         close();
         const QStringList hostPort = m_settings.server.split(QLatin1Char(':'));
         const QByteArray host = hostPort.value(0).toUtf8();
-        const QByteArray port = hostPort.value(1, QStringLiteral("5432")).toUtf8();
+        // An empty value leaves libpq's default (PGPORT, then 5432).
+        const QByteArray port = hostPort.value(1).toUtf8();
         const QByteArray database = m_settings.database.toUtf8();
         const QByteArray user = m_settings.user.toUtf8();
         const QByteArray password = m_settings.password.toUtf8();

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// EditMode of a record window (customer, user, error data): 0 browsing, 1 adding, 2 editing. While a
-// record is being added or edited, the windows refuse whatever would leave it pending: moving to
-// another row or page, closing, and starting another addition or edit.
+// EditMode of a record window: 0 browsing, 1 adding, 2 editing. While a record is being added or
+// edited, the window refuses whatever would leave it pending: moving to another row or page,
+// closing, and starting another addition or edit. No widgets, so the rules libraries share it.
 class EditModeRules {
 public:
     int mode() const { return m_mode; }

@@ -3,6 +3,7 @@
 #include "db/demo_customer_generator.h"
 #include "platform/date_text.h"
 #include "platform/db_error.h"
+#include "platform/sqlite_dialect.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,12 +28,9 @@ QString resourceText(const QString& name)
 
 sqlite3* sqliteHandle(Connection& connection)
 {
-    const QVariant v = connection.database().driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        throw DbError(QStringLiteral("无法取得 SQLite 数据库连接"));
-    sqlite3* h = *static_cast<sqlite3* const*>(v.data());
+    sqlite3* h = SqliteDialect::nativeHandle(connection);
     if (!h)
-        throw DbError(QStringLiteral("SQLite 数据库没有打开"));
+        throw DbError(QStringLiteral("无法取得 SQLite 数据库连接"));
     return h;
 }
 

@@ -4,29 +4,14 @@
 #include "platform/db_error.h"
 #include "platform/paging_call.h"
 #include "platform/sql_dialect.h"
+#include "platform/sql_text.h"
 
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 
 namespace {
-
-QString errorText(const QSqlQuery& q)
-{
-    const QSqlError e = q.lastError();
-    QString text = e.databaseText().trimmed();
-    if (text.isEmpty())
-        text = e.text().trimmed();
-    return text;
-}
-
-bool isIdentifier(const QString& s)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(s).hasMatch();
-}
 
 } // namespace
 
@@ -43,9 +28,15 @@ Connection::~Connection()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_name, false); }
+QSqlDatabase Connection::link() const { return QSqlDatabase::database(m_name, false); }
 
-bool Connection::isOpen() const { return QSqlDatabase::contains(m_name) && database().isOpen(); }
+QSqlDatabase Connection::database()
+{
+    settleStreaming();
+    return link();
+}
+
+bool Connection::isOpen() const { return QSqlDatabase::contains(m_name) && link().isOpen(); }
 
 void Connection::requireOpen() const
 {
@@ -55,13 +46,11 @@ void Connection::requireOpen() const
 
 void Connection::close()
 {
-    if (auto streaming = m_streaming.lock())
-        streaming->bufferRest();
     m_streaming.reset();
     m_dialect->reset();
     m_tables.clear();
     if (QSqlDatabase::contains(m_name)) {
-        QSqlDatabase db = database();
+        QSqlDatabase db = link();
         db.close();
     }
 }
@@ -99,10 +88,10 @@ int Connection::execute(const QString& sql)
     int affected = 0;
     for (const QString& statement : m_dialect->splitBatch(sql)) {
         settleStreaming();
-        QSqlQuery q(database());
+        QSqlQuery q(link());
         q.setForwardOnly(true);
         if (!q.exec(statement))
-            throw DbError(errorText(q));
+            throw DbError(sqlErrorText(q));
         affected = q.numRowsAffected();
     }
     return affected;
@@ -112,15 +101,16 @@ Cursor Connection::select(const QString& sql)
 {
     requireOpen();
     settleStreaming();
-    QSqlQuery q(database());
+    QSqlQuery q(link());
     q.setForwardOnly(true);
     if (!q.exec(sql))
-        throw DbError(errorText(q));
+        throw DbError(sqlErrorText(q));
     return track(std::move(q));
 }
 
 Cursor Connection::query(const QString& sql)
 {
+    requireOpen();
     if (const auto call = PagingCall::parse(sql))
         return m_dialect->page(*this, *call);
     return select(sql);
@@ -134,14 +124,14 @@ QSqlQuery Connection::runBound(const QString& sql, const QVariantList& values)
 {
     requireOpen();
     settleStreaming();
-    QSqlQuery q(database());
+    QSqlQuery q(link());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(errorText(q));
+        throw DbError(sqlErrorText(q));
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw DbError(errorText(q));
+        throw DbError(sqlErrorText(q));
     return q;
 }
 
@@ -153,6 +143,7 @@ bool Connection::hasRows(const QString& selectSql)
 
 qint64 Connection::countRows(const QString& selectSql)
 {
+    requireOpen();
     return m_dialect->countRows(*this, selectSql);
 }
 
@@ -161,7 +152,7 @@ const TableInfo& Connection::tableInfo(const QString& table)
     const QString lookup = table.toLower();
     if (auto it = m_tables.constFind(lookup); it != m_tables.constEnd())
         return *it;
-    if (!isIdentifier(table))
+    if (!SqlText::isIdentifier(table))
         throw DbError(QStringLiteral("表名无效：%1").arg(table));
     TableInfo info = m_dialect->readTable(*this, table);
     if (info.columns.isEmpty())

@@ -30,8 +30,9 @@ public:
     Engine engine() const { return m_settings.engine; }
     const ConnectionSettings& settings() const { return m_settings; }
     SqlDialect& dialect() const { return *m_dialect; }
-    // The Qt SQL link, for the platform's own classes and the schema's bulk loading.
-    QSqlDatabase database() const;
+    // The Qt SQL link, for the platform's own classes and the schema's bulk loading; no result is
+    // streaming on it any more.
+    QSqlDatabase database();
 
     // Runs one statement or a batch of statements in order. Stops at the first failing statement
     // with DbError; what ran before stays done. Returns the rows changed by the last statement.
@@ -53,6 +54,7 @@ public:
     Cursor select(const QString& sql);
 
 private:
+    QSqlDatabase link() const;
     void requireOpen() const;
     // Where the engine streams one result at a time, the cursor still reading is read to its end.
     void settleStreaming();

@@ -30,14 +30,14 @@ FieldFamily familyOfMetaType(int id)
     }
 }
 
-QString queryError(const QSqlQuery& q)
+} // namespace
+
+QString sqlErrorText(const QSqlQuery& q)
 {
     const QSqlError e = q.lastError();
     QString text = e.databaseText().trimmed();
     return text.isEmpty() ? e.text().trimmed() : text;
 }
-
-} // namespace
 
 Cursor::Impl::Impl(QSqlQuery q) : query(std::move(q))
 {
@@ -62,8 +62,9 @@ bool Cursor::Impl::next()
     }
     if (query.next())
         return true;
-    if (query.lastError().isValid())
-        throw DbError(queryError(query));
+    // A result whose link was closed meanwhile has simply no more rows.
+    if (query.isActive() && query.lastError().isValid())
+        throw DbError(sqlErrorText(query));
     return false;
 }
 
@@ -87,8 +88,8 @@ void Cursor::Impl::bufferRest()
     }
     // A read that fails here is reported by this cursor's own next(), after the rows it did read.
     if (query.lastError().isValid())
-        failure = queryError(query);
-    query.finish();
+        failure = sqlErrorText(query);
+    query = QSqlQuery();
     buffered = true;
 }
 

@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QVector>
 
+// The engine's own message of the last failure of q.
+QString sqlErrorText(const QSqlQuery& q);
+
 struct Cursor::Impl {
     explicit Impl(QSqlQuery q);
 

@@ -13,11 +13,11 @@ struct FieldDecl {
     FieldFamily family;
 };
 
+class Connection;
+
 // A static cursor over the rows of a table, a SELECT or the paging call, edited in place and
 // written back row by row to its base table by key. Each write checks that the row still holds
 // the values it was read with, so another workstation's change or delete is never overwritten.
-class Connection;
-
 class DataSet : public QObject {
     Q_OBJECT
 public:

@@ -6,7 +6,6 @@
 // time, timestamps are bound as text cast on the server, dollar-quoted bodies in batches.
 class PostgresqlDialect final : public SqlDialect {
 public:
-    Engine engine() const override { return Engine::PostgreSQL; }
     void open(const QString& connectionName, const ConnectionSettings& settings) override;
     QStringList splitBatch(const QString& script) const override;
     TableInfo readTable(Connection& connection, const QString& table) override;

@@ -15,13 +15,12 @@ class Connection;
 
 // What one database engine does its own way, behind one interface: opening the link, splitting a
 // batch into statements, reading the catalog, the paging procedure, counting, and how values are
-// bound and compared. The connection owns one dialect object; nothing else asks which engine it is.
+// bound and compared. The connection owns one dialect object, so the layers above never ask which
+// engine they run on (only the schema in db/, whose scripts and bulk loading are per engine).
 class SqlDialect {
 public:
     virtual ~SqlDialect() = default;
     static std::unique_ptr<SqlDialect> create(Engine engine);
-
-    virtual Engine engine() const = 0;
 
     // Adds and opens the Qt SQL link named connectionName; DbError says what is wrong.
     virtual void open(const QString& connectionName, const ConnectionSettings& settings) = 0;

@@ -1,5 +1,7 @@
 #include "platform/sql_text.h"
 
+#include <QRegularExpression>
+
 namespace SqlText {
 
 QString escape(const QString& value)
@@ -16,6 +18,12 @@ QString unescape(const QString& text)
     QString out = text;
     out.replace(QStringLiteral("''"), QStringLiteral("'"));
     return out;
+}
+
+bool isIdentifier(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
 }
 
 } // namespace SqlText

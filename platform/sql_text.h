@@ -16,4 +16,8 @@ QString escapeTwice(const QString& value);
 // The text with each doubled single quote turned back into one (the reverse of escape).
 QString unescape(const QString& text);
 
+// True for a plain name of a table or column (ASCII letters, digits, underscores; no digit first),
+// the only names spliced into statements without quotes.
+bool isIdentifier(const QString& name);
+
 } // namespace SqlText

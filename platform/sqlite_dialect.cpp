@@ -2,6 +2,7 @@
 
 #include "platform/connection.h"
 #include "platform/db_error.h"
+#include "platform/sql_text.h"
 #include "platform/statement_scanner.h"
 
 #include <QDir>
@@ -29,21 +30,7 @@ struct SqliteDialect::PagingIndex {
 
 namespace {
 
-sqlite3* sqliteHandle(const QSqlDatabase& db)
-{
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(v.data());
-}
-
 QString sqliteMessage(sqlite3* h) { return QString::fromUtf8(sqlite3_errmsg(h)); }
-
-bool isIdentifier(const QString& s)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(s).hasMatch();
-}
 
 FieldFamily sqliteFamily(const QString& declared)
 {
@@ -62,6 +49,14 @@ FieldFamily sqliteFamily(const QString& declared)
 }
 
 } // namespace
+
+sqlite3* SqliteDialect::nativeHandle(Connection& connection)
+{
+    const QVariant v = connection.database().driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.data());
+}
 
 SqliteDialect::SqliteDialect() = default;
 SqliteDialect::~SqliteDialect() = default;
@@ -193,7 +188,7 @@ QString SqliteDialect::normaliseCondition(const QString& condition)
 
 quint64 SqliteDialect::changeStamp(Connection& connection)
 {
-    sqlite3* h = sqliteHandle(connection.database());
+    sqlite3* h = nativeHandle(connection);
     Cursor q = connection.select(QStringLiteral("pragma data_version"));
     const quint64 other = q.next() ? q.value(0).toULongLong() : 0;
     const quint64 own = h ? static_cast<quint64>(sqlite3_total_changes64(h)) : 0;
@@ -215,7 +210,7 @@ const SqliteDialect::PagingIndex& SqliteDialect::pagingIndex(Connection& connect
             break;
         }
     }
-    sqlite3* h = sqliteHandle(connection.database());
+    sqlite3* h = nativeHandle(connection);
     if (!h)
         throw DbError(QStringLiteral("无法取得 SQLite 连接"));
     auto idx = std::make_unique<PagingIndex>();
@@ -262,7 +257,7 @@ const SqliteDialect::PagingIndex& SqliteDialect::pagingIndex(Connection& connect
 
 Cursor SqliteDialect::page(Connection& connection, const PagingCall& call)
 {
-    if (!isIdentifier(call.table) || !isIdentifier(call.key))
+    if (!SqlText::isIdentifier(call.table) || !SqlText::isIdentifier(call.key))
         throw DbError(QStringLiteral("GetPagingData 的表名或键名无效"));
     if (call.order != QLatin1String("ASC") && call.order != QLatin1String("DESC"))
         throw DbError(QStringLiteral("GetPagingData 的排序只能是 ASC 或 DESC"));

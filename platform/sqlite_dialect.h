@@ -7,12 +7,16 @@
 
 // The embedded engine: a database file that is opened, never created; the paging procedure done
 // by the client with a cache of page boundaries; trigger bodies in batches.
+struct sqlite3;
+
 class SqliteDialect final : public SqlDialect {
 public:
+    // The engine's own handle of an open SQLite connection; nullptr for any other link.
+    static sqlite3* nativeHandle(Connection& connection);
+
     SqliteDialect();
     ~SqliteDialect() override;
 
-    Engine engine() const override { return Engine::SQLite; }
     void open(const QString& connectionName, const ConnectionSettings& settings) override;
     void reset() override;
     QStringList splitBatch(const QString& script) const override;

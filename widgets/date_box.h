@@ -26,7 +26,6 @@ public:
 
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
-    QLineEdit* lineEdit() const { return m_edit; }
 
 signals:
     // The user changed the text (typing or picking a day).

@@ -35,7 +35,10 @@ RecordToolbar::RecordToolbar(QWidget* window) : QToolBar(window), m_window(windo
 
 QToolButton* RecordToolbar::addButton(const QString& name, const QString& text, const QString& hint)
 {
-    return makeButton(name, text, hint, m_exitSeparator);
+    QToolButton* b = makeButton(name, text, hint, m_exitSeparator);
+    // Tab reaches the window's own buttons before TB_Exit, as they stand on the bar.
+    QWidget::setTabOrder(b, button(Button::Exit));
+    return b;
 }
 
 QToolButton* RecordToolbar::makeButton(const QString& name, const QString& text, const QString& hint, QAction* before)

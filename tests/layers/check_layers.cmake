@@ -1,10 +1,12 @@
 # Reads every include of the source tree and fails when one crosses the layers:
-#   cmake -DSOURCE_DIR=<checkout> -P check_layers.cmake
-# A folder may include its own headers and those of the folders it is allowed to use; Qt SQL headers
-# are included in platform/ (and in db/ for bulk loading) only; the command-line tools include no
-# widgets.
+#   cmake -DSOURCE_DIR=<checkout> -DWIDGET_FREE_SOURCES=<listing> -DQT_INCLUDE_DIRS=<dirs> -P check_layers.cmake
+# A folder may include its own headers and those of the folders it may use; Qt SQL headers are
+# included in platform/ (and db/, for bulk loading) only; the sources of the libraries that the
+# command-line programs link include neither widgets nor Qt Gui.
 cmake_minimum_required(VERSION 3.21)
 
+# What each folder may use, bottom up. office/, report/, admin/ and errordata/ are the folders of
+# the features to come.
 set(feature_base platform widgets core office report)
 set(allowed_platform platform)
 set(allowed_widgets platform widgets)
@@ -18,46 +20,87 @@ set(allowed_db platform core db)
 set(allowed_cli platform core office db customer admin errordata cli)
 set(allowed_app platform widgets core office report db customer admin errordata app)
 set(layers platform widgets core office report customer admin errordata db cli app)
-# Folders that may include Qt SQL headers.
 set(sql_folders platform db)
-# Folders whose programs must run without a display.
-set(no_widget_folders platform core office db cli)
-# Widget-free libraries living beside windows in a feature folder: files that the command-line
-# tools compile in, so they must not include widgets either.
-set(widget_free_files
-  customer/customer_pager.h customer/customer_pager.cpp
-  customer/customer_query.h customer/customer_query.cpp
-  customer/customer_rules.h customer/customer_rules.cpp)
 
-set(project_folders ${layers} tests bench)
+# Qt's own headers by module, read from the installed include folders.
+foreach(dir IN LISTS QT_INCLUDE_DIRS)
+  get_filename_component(module ${dir} NAME)
+  if(module MATCHES "^Qt(Widgets|Gui|Sql)$")
+    file(GLOB headers RELATIVE ${dir} ${dir}/Q*)
+    list(FILTER headers EXCLUDE REGEX "[._]")
+    set(${module}_headers ${headers} ${module})
+  endif()
+endforeach()
+if(NOT QtWidgets_headers OR NOT QtGui_headers OR NOT QtSql_headers)
+  message(FATAL_ERROR "Qt's include folders were not found in: ${QT_INCLUDE_DIRS}")
+endif()
+
+# The sources of the libraries that must run without a display.
+set(widget_free_files "")
+file(STRINGS ${WIDGET_FREE_SOURCES} listing)
+foreach(entry IN LISTS listing)
+  string(REPLACE "|" ";" parts "${entry}")
+  list(POP_FRONT parts dir)
+  foreach(source IN LISTS parts)
+    if(NOT IS_ABSOLUTE ${source})
+      set(source ${dir}/${source})
+    endif()
+    file(RELATIVE_PATH relative ${SOURCE_DIR} ${source})
+    if(NOT relative MATCHES "^\\.\\.")
+      list(APPEND widget_free_files ${relative})
+    endif()
+  endforeach()
+endforeach()
+
+# Headers of platform/ that carry Qt SQL or engine details and stay inside it (db/ may reach the
+# embedded engine's handle for bulk loading).
+set(platform_private platform/cursor_impl.h platform/postgresql_dialect.h)
+set(db_private platform/sqlite_dialect.h)
+
 set(problems "")
-foreach(folder IN LISTS project_folders)
-  file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
-  foreach(source IN LISTS sources)
-    file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include")
-    foreach(line IN LISTS includes)
-      if(line MATCHES "<(QSql[A-Za-z]*|QtSql/[^>]*)>" AND NOT folder IN_LIST sql_folders)
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
+list(FILTER sources EXCLUDE REGEX "^(build|\\.)")
+foreach(source IN LISTS sources)
+  string(REGEX MATCH "^[^/]+" folder ${source})
+  set(widget_free FALSE)
+  if(source IN_LIST widget_free_files)
+    set(widget_free TRUE)
+  endif()
+  file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS includes)
+    if(line MATCHES "<(Qt[A-Za-z]+/)?([A-Za-z]+)>")
+      set(module ${CMAKE_MATCH_1})
+      set(header ${CMAKE_MATCH_2})
+      if((header IN_LIST QtSql_headers OR module STREQUAL "QtSql/") AND NOT folder IN_LIST sql_folders)
         list(APPEND problems "${source}: ${line} (Qt SQL belongs to platform/)")
       endif()
-      if(line MATCHES "\"([a-z_]+)/[^\"]+\"")
-        set(target ${CMAKE_MATCH_1})
-        if(folder IN_LIST layers AND NOT target IN_LIST allowed_${folder})
-          list(APPEND problems "${source}: ${line} (${folder}/ may not use ${target}/)")
-        endif()
-        if(target STREQUAL "widgets" AND (folder IN_LIST no_widget_folders OR source IN_LIST widget_free_files))
-          list(APPEND problems "${source}: ${line} (no widgets here)")
-        endif()
-        if(source IN_LIST widget_free_files AND line MATCHES "_window\\.h\"")
-          list(APPEND problems "${source}: ${line} (the rules know no window)")
-        endif()
-      elseif(line MATCHES "\"[^\"/]+\\.h\"")
-        list(APPEND problems "${source}: ${line} (name the layer: \"folder/file.h\")")
+      if(widget_free AND (header IN_LIST QtWidgets_headers OR header IN_LIST QtGui_headers
+                          OR module MATCHES "^Qt(Widgets|Gui)/$"))
+        list(APPEND problems "${source}: ${line} (runs without a display: no widgets or Qt Gui)")
       endif()
-      if(line MATCHES "<Q(Widget|Dialog|MainWindow|Abstract[A-Za-z]*View|Push[A-Za-z]*|LineEdit|ComboBox|Label|Menu|Tool[A-Za-z]*|MessageBox|FileDialog|Application)>"
-         AND (folder IN_LIST no_widget_folders OR source IN_LIST widget_free_files))
-        list(APPEND problems "${source}: ${line} (no widgets here)")
+    elseif(line MATCHES "\"([^\"]+)\"")
+      set(path ${CMAKE_MATCH_1})
+      if(path MATCHES "\\.moc$")
+        continue()
       endif()
-    endforeach()
+      if(NOT path MATCHES "^[a-z_]+/[^/.][^\"]*$" OR path MATCHES "\\.\\.")
+        list(APPEND problems "${source}: ${line} (name the layer from the source root: \"folder/file.h\")")
+        continue()
+      endif()
+      string(REGEX MATCH "^[^/]+" target ${path})
+      if(folder IN_LIST layers AND NOT target IN_LIST allowed_${folder})
+        list(APPEND problems "${source}: ${line} (${folder}/ may not use ${target}/)")
+      endif()
+      if(path IN_LIST platform_private AND NOT folder STREQUAL "platform")
+        list(APPEND problems "${source}: ${line} (inside platform/ only)")
+      endif()
+      if(path IN_LIST db_private AND NOT folder MATCHES "^(platform|db)$")
+        list(APPEND problems "${source}: ${line} (inside platform/ and db/ only)")
+      endif()
+      if(widget_free AND (target STREQUAL "widgets" OR path MATCHES "_window\\.h$"))
+        list(APPEND problems "${source}: ${line} (runs without a display: no widgets)")
+      endif()
+    endif()
   endforeach()
 endforeach()
 

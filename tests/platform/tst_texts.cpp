@@ -1,7 +1,13 @@
-// Pure text helpers: dates, quoting, INI rules, GBK.
+// Pure text helpers: dates, quoting, INI rules, GBK, and the readers of statement text (paging-call
+// arguments, the paging cache's condition key, batches) and of text that stands for a boolean.
 #include "platform/date_text.h"
+#include "platform/db_error.h"
 #include "platform/ini_file.h"
+#include "platform/paging_call.h"
+#include "platform/sql_dialect.h"
 #include "platform/sql_text.h"
+#include "platform/sqlite_dialect.h"
+#include "platform/statement_scanner.h"
 #include "platform/text_codec.h"
 
 #include <QFile>
@@ -11,6 +17,107 @@
 class TstTexts : public QObject {
     Q_OBJECT
 private slots:
+    // Arguments as the client writes them, and the malformed calls that must be refused rather than
+    // sent on with a wrong condition. error: a piece of the message, empty when the call parses.
+    void pagingCallArguments_data()
+    {
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("blanks around numbers") << "'Customer', 'ID' , 100 ,  7 ,'ASC','*','a=1',''  " << "a=1" << 7 << "";
+        QTest::newRow("doubled quotes, commas inside")
+            << "'Customer','ID',100,1,'ASC','*','n = ''x,y'' and m like ''%''''%''',''" << "n = 'x,y' and m like '%''%'" << 1
+            << "";
+        QTest::newRow("empty condition") << "'Customer','ID',100,2,'DESC','*','',''" << "" << 2 << "";
+        QTest::newRow("missing end quote") << "'Customer','ID',100,1,'ASC','*','a=''1" << "" << 0 << "缺少结束引号";
+        QTest::newRow("text after a quoted argument") << "'Customer' x,'ID',100,1,'ASC','*','',''" << "" << 0 << "格式不正确";
+        QTest::newRow("too few arguments") << "'Customer','ID',100,1,'ASC'" << "" << 0 << "需要 8 个参数";
+        QTest::newRow("page is no number") << "'Customer','ID',100,'one','ASC','*','',''" << "" << 0 << "不是整数";
+        QTest::newRow("page size zero") << "'Customer','ID',0,1,'ASC','*','',''" << "" << 0 << "不是整数";
+    }
+    void pagingCallArguments()
+    {
+        QFETCH(QString, arguments);
+        QFETCH(QString, condition);
+        QFETCH(int, page);
+        QFETCH(QString, error);
+        const QString sql = "exec GetPagingData " + arguments;
+        if (!error.isEmpty()) {
+            try {
+                PagingCall::parse(sql);
+                QFAIL("the call was taken");
+            } catch (const DbError& e) {
+                QVERIFY2(e.message().contains(error), qPrintable(e.message()));
+            }
+            return;
+        }
+        const auto call = PagingCall::parse(sql);
+        QVERIFY(call);
+        QCOMPARE(call->condition, condition);
+        QCOMPARE(call->page, page);
+        QCOMPARE(call->table, QString("Customer"));
+    }
+
+    // Two spellings of one condition share one cache entry; different literals never do.
+    void conditionKey_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("blanks and case outside quotes") << "Self_Data='Y'   AND  Company_Name like '%A%'"
+                                                        << "self_data='Y' and company_name LIKE '%A%'" << true;
+        QTest::newRow("leading 1=1 and") << "1=1 and Self_Data='Y' " << "Self_Data='Y'" << true;
+        QTest::newRow("case inside quotes counts") << "Company_Name like '%A%'" << "Company_Name like '%a%'" << false;
+        QTest::newRow("blanks inside quotes count") << "Company_Name = 'a  b'" << "Company_Name = 'a b'" << false;
+        QTest::newRow("doubled quote stays inside") << "n = 'O''B  x'" << "n = 'O''B x'" << false;
+        QTest::newRow("double-quoted name kept") << "\"Name\" = 1" << "\"name\" = 1" << false;
+    }
+    void conditionKey()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QCOMPARE(SqliteDialect::normaliseCondition(a) == SqliteDialect::normaliseCondition(b), same);
+    }
+
+    // A quote or comment left open runs to the end of the script: nothing after it is run on its own.
+    void batchWithOpenEnds_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("statements");
+        QTest::newRow("open quote") << "select 1; select 'a; drop table t" << QStringList{"select 1", "select 'a; drop table t"};
+        QTest::newRow("open comment") << "select 1; /* a; b" << QStringList{"select 1", "/* a; b"};
+        QTest::newRow("dollar sign in a name") << "select 1 as a$b; select 2" << QStringList{"select 1 as a$b", "select 2"};
+    }
+    void batchWithOpenEnds()
+    {
+        QFETCH(QString, script);
+        QFETCH(QStringList, statements);
+        QCOMPARE(StatementScanner::split(script, StatementScanner::Rules{}, true), statements);
+    }
+
+    void boolText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");   // 1 true, 0 false, -1 no boolean
+        for (const char* t : {"1", "true", " TRUE ", "t", "yes", "是"})
+            QTest::addRow("true: %s", t) << QString::fromUtf8(t) << 1;
+        for (const char* t : {"0", "false", "F", "no", "否"})
+            QTest::addRow("false: %s", t) << QString::fromUtf8(t) << 0;
+        for (const char* t : {"", "2", "Y", "真"})
+            QTest::addRow("none: '%s'", t) << QString::fromUtf8(t) << -1;
+    }
+    void boolText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        const std::optional<bool> b = BoolText::parse(text);
+        QCOMPARE(b.has_value() ? int(*b) : -1, value);
+        // Read from the engine, text that is no boolean is false.
+        QCOMPARE(SqlDialect::typedValue(FieldFamily::Boolean, text).toBool(), value == 1);
+    }
+
     void dateText_data()
     {
         QTest::addColumn<QDateTime>("moment");
