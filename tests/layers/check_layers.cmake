@@ -53,7 +53,7 @@ foreach(entry IN LISTS listing)
 endforeach()
 
 # Headers of platform/ that carry Qt SQL or engine details and stay inside it (db/ may reach the
-# embedded engine's handle for bulk loading).
+# embedded engine's handle for bulk loading; the platform's own tests see everything).
 set(platform_private platform/cursor_impl.h platform/postgresql_dialect.h)
 set(db_private platform/sqlite_dialect.h)
 
@@ -91,10 +91,10 @@ foreach(source IN LISTS sources)
       if(folder IN_LIST layers AND NOT target IN_LIST allowed_${folder})
         list(APPEND problems "${source}: ${line} (${folder}/ may not use ${target}/)")
       endif()
-      if(path IN_LIST platform_private AND NOT folder STREQUAL "platform")
+      if(path IN_LIST platform_private AND NOT folder STREQUAL "platform" AND NOT source MATCHES "^tests/platform/")
         list(APPEND problems "${source}: ${line} (inside platform/ only)")
       endif()
-      if(path IN_LIST db_private AND NOT folder MATCHES "^(platform|db)$")
+      if(path IN_LIST db_private AND NOT folder MATCHES "^(platform|db)$" AND NOT source MATCHES "^tests/platform/")
         list(APPEND problems "${source}: ${line} (inside platform/ and db/ only)")
       endif()
       if(widget_free AND (target STREQUAL "widgets" OR path MATCHES "_window\\.h$"))
