@@ -7,13 +7,8 @@
 #include "platform/sql_text.h"
 
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
-
-namespace {
-
-} // namespace
 
 Connection::Connection(ConnectionSettings settings)
     : m_settings(std::move(settings)),
@@ -86,18 +81,14 @@ int Connection::execute(const QString& sql)
         return 0;
     }
     int affected = 0;
-    for (const QString& statement : m_dialect->splitBatch(sql)) {
-        settleStreaming();
-        QSqlQuery q(link());
-        q.setForwardOnly(true);
-        if (!q.exec(statement))
-            throw DbError(sqlErrorText(q));
-        affected = q.numRowsAffected();
-    }
+    for (const QString& statement : m_dialect->splitBatch(sql))
+        affected = run(statement).numRowsAffected();
     return affected;
 }
 
-Cursor Connection::select(const QString& sql)
+Cursor Connection::select(const QString& sql) { return track(run(sql)); }
+
+QSqlQuery Connection::run(const QString& sql)
 {
     requireOpen();
     settleStreaming();
@@ -105,7 +96,7 @@ Cursor Connection::select(const QString& sql)
     q.setForwardOnly(true);
     if (!q.exec(sql))
         throw DbError(sqlErrorText(q));
-    return track(std::move(q));
+    return q;
 }
 
 Cursor Connection::query(const QString& sql)

@@ -59,6 +59,8 @@ private:
     // Where the engine streams one result at a time, the cursor still reading is read to its end.
     void settleStreaming();
     Cursor track(QSqlQuery&& q);
+    // One statement on the link, with no other result streaming on it; DbError when it fails.
+    QSqlQuery run(const QString& sql);
     QSqlQuery runBound(const QString& sql, const QVariantList& values);
 
     ConnectionSettings m_settings;
