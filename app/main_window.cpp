@@ -2,6 +2,7 @@
 
 #include "app/change_password_dialog.h"
 #include "app/login_dialog.h"
+#include "core/data_files.h"
 #include "core/data_module.h"
 #include "customer/customer_window.h"
 #include "widgets/dialogs.h"
@@ -11,7 +12,6 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
@@ -52,7 +52,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Orvane系统"));
-    m_helpFilePath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help.html"));
+    m_helpFilePath = DataFiles::find(QStringLiteral("help.html"));
     m_urlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
     m_mdiArea = new QMdiArea(this);

@@ -6,7 +6,7 @@
 
 CommandLine::CommandLine()
     : m_help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示用法")),
-      m_ini(QStringLiteral("ini"), QStringLiteral("Account.Ini 的路径"), QStringLiteral("文件")),
+      m_ini(QStringLiteral("ini"), QStringLiteral("Account.Ini 的路径（默认为程序目录中的那一个，没有时为 ~/.config/orvane/Account.Ini）"), QStringLiteral("文件")),
       m_user(QStringLiteral("user"), QStringLiteral("登录帐号"), QStringLiteral("帐号")),
       m_password(QStringLiteral("password"), QStringLiteral("登录密码"), QStringLiteral("密码"))
 {

@@ -24,7 +24,7 @@ public:
     QString value(const QCommandLineOption& option) const { return m_parser.value(option); }
 
     bool helpRequested() const { return m_parser.isSet(m_help); }
-    // The Account.Ini to read; empty for the one beside the program.
+    // The Account.Ini to read; empty for the one beside the program, or else the user's (DataFiles).
     QString iniPath() const { return m_parser.value(m_ini); }
     QString user() const { return m_parser.value(m_user); }
     QString password() const { return m_parser.value(m_password); }

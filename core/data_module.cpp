@@ -1,11 +1,11 @@
 #include "core/data_module.h"
 
+#include "core/data_files.h"
 #include "platform/data_set.h"
 #include "platform/db_error.h"
 #include "platform/ini_file.h"
 #include "platform/sql_text.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <utility>
@@ -26,8 +26,10 @@ DataModule* setDataModule(DataModule* module) { return std::exchange(g_module, m
 
 DataModule::DataModule(QString iniPath) : m_iniPath(std::move(iniPath))
 {
-    if (m_iniPath.isEmpty())
-        m_iniPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Account.Ini"));
+    if (m_iniPath.isEmpty()) {
+        m_iniPath = DataFiles::accountIni();
+        m_iniSearched = true;
+    }
 }
 
 DataModule::~DataModule()
@@ -44,7 +46,8 @@ ConnectionSettings DataModule::readSettings() const
 {
     const QFileInfo ini(m_iniPath);
     if (!ini.exists())
-        throw DbError(QStringLiteral("找不到配置文件 %1").arg(QDir::toNativeSeparators(m_iniPath)));
+        throw DbError(m_iniSearched ? DataFiles::accountIniMissingText()
+                                    : QStringLiteral("找不到配置文件 %1").arg(QDir::toNativeSeparators(m_iniPath)));
     if (!ini.isFile() || !ini.isReadable())
         throw DbError(QStringLiteral("无法读取配置文件 %1").arg(QDir::toNativeSeparators(m_iniPath)));
     ConnectionSettings s;

@@ -12,7 +12,8 @@
 // the small helpers every window uses.
 class DataModule {
 public:
-    // iniPath: the Account.Ini to read; by default the one beside the running executable.
+    // iniPath: the Account.Ini to read; by default the one beside the running executable, or else the
+    // one in the user's configuration folder (DataFiles::accountIni).
     explicit DataModule(QString iniPath = {});
     ~DataModule();
 
@@ -66,6 +67,7 @@ public:
 
 private:
     QString m_iniPath;
+    bool m_iniSearched = false;   // iniPath came from DataFiles::accountIni
     std::unique_ptr<Connection> m_connection;
     QSet<QString> m_givenCodes;
 };

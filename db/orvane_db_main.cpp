@@ -3,6 +3,7 @@
 //   orvane-db [--ini FILE] [--seed S] demo N
 // Exit status: 0 done, 1 the work failed, 2 wrong arguments, 3 Account.Ini missing or incomplete,
 // 4 unknown Engine, 5 database already initialised, 6 database not reachable, 7 database not initialised.
+#include "core/data_files.h"
 #include "core/data_module.h"
 #include "db/schema.h"
 #include "platform/connection.h"
@@ -43,13 +44,14 @@ struct Settings {
 };
 
 // Reads Account.Ini as the client reads it. Returns a status other than Done on failure (already reported).
-Status readSettings(const QString& iniPath, Settings& out)
+Status readSettings(const QString& iniPath, bool searched, Settings& out)
 {
     out.iniPath = QFileInfo(iniPath).absoluteFilePath();
     const QString shown = QDir::toNativeSeparators(out.iniPath);
     if (!QFileInfo(iniPath).isFile()) {
-        complain(NoIni, QStringLiteral("找不到配置文件 %1。请在其中写好 [Pellacor] 节的 Engine、ServerName、DataBase、"
-                                       "DBLogon、LogonPass（见 README.md）。").arg(shown));
+        complain(NoIni, QStringLiteral("%1。请在其中写好 [Pellacor] 节的 Engine、ServerName、DataBase、"
+                                       "DBLogon、LogonPass（见 README.md）。")
+                            .arg(searched ? DataFiles::accountIniMissingText() : QStringLiteral("找不到配置文件 ") + shown));
         return NoIni;
     }
     DataModule module(out.iniPath);
@@ -206,7 +208,7 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("为 Orvane 准备数据库（init），或添加演示客户（demo N）。"));
     parser.addHelpOption();
-    const QCommandLineOption iniOption(QStringLiteral("ini"), QStringLiteral("要读取的 Account.Ini（默认为程序目录中的那一个）。"),
+    const QCommandLineOption iniOption(QStringLiteral("ini"), QStringLiteral("要读取的 Account.Ini（默认为程序目录中的那一个，没有时为 ~/.config/orvane/Account.Ini）。"),
                                        QStringLiteral("FILE"));
     const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("演示数据的随机种子（相同种子生成相同数据）。"),
                                         QStringLiteral("S"), QString::number(Schema::DemoOptions().seed));
@@ -241,11 +243,9 @@ int main(int argc, char* argv[])
         return complain(Usage, usage);
     }
 
-    const QString iniPath = parser.isSet(iniOption)
-                                ? parser.value(iniOption)
-                                : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Account.Ini"));
+    const QString iniPath = parser.isSet(iniOption) ? parser.value(iniOption) : DataFiles::accountIni();
     Settings settings;
-    if (const Status status = readSettings(iniPath, settings); status != Done)
+    if (const Status status = readSettings(iniPath, !parser.isSet(iniOption), settings); status != Done)
         return status;
     return command == QLatin1String("init") ? runInit(settings) : runDemo(settings, count, seed);
 }

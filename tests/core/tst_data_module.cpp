@@ -1,10 +1,13 @@
 // The data module: settings, codes, the quoted look-ups, start-up failures.
+#include "core/data_files.h"
 #include "core/data_module.h"
 #include "platform/db_error.h"
 #include "tests/support/test_database.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,6 +82,63 @@ private slots:
         QCOMPARE(dm.ReadConfigValue("LogonPass"), QString());
         DataModule none(dir.filePath("missing.ini"));
         QCOMPARE(none.ReadConfigValue("ServerName"), QString());
+    }
+
+    // An installed program: bin/ for the programs, share/orvane for what they read, the user's
+    // Account.Ini in the configuration folder. The executable's folder always wins.
+    void dataFilesLookup_data()
+    {
+        QTest::addColumn<QStringList>("files");   // relative to a root holding bin/, share/orvane/ and config/
+        QTest::addColumn<QString>("help");        // where help.html is found; empty: nowhere
+        QTest::addColumn<QString>("ini");         // where Account.Ini is taken from
+        QTest::newRow("nothing anywhere") << QStringList() << QString() << "bin/Account.Ini";
+        QTest::newRow("build tree: all beside the program")
+            << QStringList{"bin/help.html", "bin/Account.Ini", "config/Account.Ini", "share/orvane/help.html"}
+            << "bin/help.html" << "bin/Account.Ini";
+        QTest::newRow("installed") << QStringList{"share/orvane/help.html", "config/Account.Ini"}
+                                   << "share/orvane/help.html" << "config/Account.Ini";
+        QTest::newRow("a folder of that name is no file") << QStringList{"bin/help.html/", "share/orvane/help.html"}
+                                                         << "share/orvane/help.html" << "bin/Account.Ini";
+    }
+    void dataFilesLookup()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, help);
+        QFETCH(QString, ini);
+        QTemporaryDir root;
+        QDir r(root.path());
+        QVERIFY(r.mkpath("bin") && r.mkpath("share/orvane") && r.mkpath("config"));
+        for (const QString& f : files) {
+            if (f.endsWith('/'))
+                QVERIFY(r.mkpath(f));
+            else
+                writeFile(root, f, "[Pellacor]\n");
+        }
+        const QString bin = r.filePath("bin");
+        const QString config = r.filePath("config");
+        QCOMPARE(DataFiles::find("help.html", bin), help.isEmpty() ? QString() : r.filePath(help));
+        QCOMPARE(DataFiles::accountIni(bin, config), r.filePath(ini));
+        const QString missing = DataFiles::accountIniMissingText(bin, config);
+        QVERIFY2(missing.contains(QDir::toNativeSeparators(r.filePath("bin/Account.Ini")))
+                     && missing.contains(QDir::toNativeSeparators(r.filePath("config/Account.Ini"))),
+                 qPrintable(missing));
+    }
+
+    // The user's Account.Ini names its SQLite file relative to its own folder, as the one beside the
+    // program does.
+    void userIniOpensItsDatabase()
+    {
+        TestDatabase db(Engine::SQLite);
+        const QString config = db.folder();   // holds test.db
+        const QString relative = QFileInfo(db.settings().sqliteFilePath()).fileName();
+        QFile ini(QDir(config).filePath("Account.Ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Pellacor]\r\nEngine=sqlite\r\nDataBase=" + relative.toUtf8() + "\r\n");
+        ini.close();
+        QTemporaryDir bin;
+        DataModule dm(DataFiles::accountIni(bin.path(), config));
+        dm.DataModuleCreate();
+        QVERIFY(dm.RecordExists("Admin", "UserCode", "Pub_User"));
     }
 
     void statementsQuoteValues()
