@@ -13,6 +13,9 @@ WaitWindow::WaitWindow(QWidget* over) : QFrame(over, Qt::Tool | Qt::FramelessWin
     setFixedSize(407, 60);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // While it is up, the other windows take no input: a second command cannot start, nor a window
+    // close, in the middle of the one that is working.
+    setWindowModality(Qt::ApplicationModal);
 
     m_label = new QLabel(waitText(), this);
     m_label->setObjectName(QStringLiteral("Label1"));
@@ -28,6 +31,14 @@ WaitWindow::WaitWindow(QWidget* over) : QFrame(over, Qt::Tool | Qt::FramelessWin
     raised->setColor(Qt::white);
     raised->setOffset(-1, -1);
     m_label->setGraphicsEffect(raised);
+
+    m_progress = new QLabel(this);
+    m_progress->setObjectName(QStringLiteral("LbProgress"));
+    QFont small(fontFamily());
+    small.setPixelSize(11);
+    m_progress->setFont(small);
+    m_progress->setGeometry(96, 44, 300, 14);
+    m_progress->hide();
 }
 
 WaitWindow::~WaitWindow()
@@ -75,8 +86,19 @@ void WaitWindow::showWait()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void WaitWindow::showProgress(const QString& line)
+{
+    m_progress->setText(line);
+    m_progress->setVisible(!line.isEmpty());
+    repaint();
+    // Input to the other windows is dropped while this modal window is up, so everything may run.
+    QCoreApplication::processEvents();
+}
+
 void WaitWindow::hideWait()
 {
+    m_progress->clear();
+    m_progress->hide();
     hide();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

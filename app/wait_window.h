@@ -16,8 +16,11 @@ public:
 
     void showWait() override;
     void hideWait() override;
+    // The second line, under the label: how far a long loop has come.
+    void showProgress(const QString& line) override;
 
     QLabel* label() const { return m_label; }
+    QLabel* progressLabel() const { return m_progress; }
     static QString waitText();         // "正在处理数据请稍等........"
     // "幼圆" where installed, otherwise an installed CJK face.
     static QString fontFamily();
@@ -26,4 +29,5 @@ private:
     void centreOverOwner();
 
     QLabel* m_label = nullptr;
+    QLabel* m_progress = nullptr;
 };

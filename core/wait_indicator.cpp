@@ -22,3 +22,12 @@ WaitScope::~WaitScope()
     if (--g_depth == 0 && g_indicator)
         g_indicator->hideWait();
 }
+
+WaitProgress::WaitProgress(QString text) : m_text(std::move(text)) { m_clock.start(); }
+
+void WaitProgress::show(qint64 done)
+{
+    m_clock.restart();
+    if (g_indicator)
+        g_indicator->showProgress(m_text.arg(done));
+}

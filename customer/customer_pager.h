@@ -43,6 +43,9 @@ public:
     // Fetches page p of the last query.
     void loadPage(int page);
 
+    // Rows an import added count with the last query until the next one; the page on show stays.
+    void addImportedRows(qint64 count) { ADOCustomer.recordCount += count; }
+
     const FilterTriple& filter() const { return m_filter; }
     const QueryTotal& total() const { return ADOCustomer; }
     int currentPage() const { return m_currentPage; }

@@ -122,11 +122,11 @@ void CustomerWindow::buildToolBar()
     TB_Import->setMenu(PopupMenu1);
     TB_Import->setPopupMode(QToolButton::InstantPopup);
     connect(PopupMenu1, &QMenu::aboutToShow, this, &CustomerWindow::PopupMenu1Popup);
-    connect(MIInner, &QAction::triggered, this, [this] { emit importRequested(QStringLiteral("Y")); });
-    connect(MIOut, &QAction::triggered, this, [this] { emit importRequested(QStringLiteral("N")); });
+    connect(MIInner, &QAction::triggered, this, &CustomerWindow::MIInnerClick);
+    connect(MIOut, &QAction::triggered, this, &CustomerWindow::MIOutClick);
 
     TB_Export = m_toolBar->addButton(QStringLiteral("TB_Export"), QStringLiteral("导出"));
-    connect(TB_Export, &QToolButton::clicked, this, &CustomerWindow::exportRequested);
+    connect(TB_Export, &QToolButton::clicked, this, &CustomerWindow::TB_ExportClick);
 
     TB_Print = m_toolBar->addButton(QStringLiteral("TB_Print"), QStringLiteral("打印"));
     PrintMenu = new QMenu(TB_Print);

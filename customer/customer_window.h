@@ -68,11 +68,15 @@ public:
     void BtnNextClick();
     void BtnLastClick();
     void Button1Click();   // "全选"
+    void TB_ExportClick();
+    void MIInnerClick();
+    void MIOutClick();
 
 signals:
     // Commands whose windows live elsewhere.
     void advancedQueryRequested();
     void saveQueryRequested();
+    // The export and the import announce themselves before they run here.
     void exportRequested();
     void importRequested(const QString& selfDataFlag);
     // 0 "打印信封", 1 "信封页面调整", 2 "打印客户详细信息", 3 "客户详细信息页面调整".
@@ -100,6 +104,9 @@ private:
     bool FillPickList(PickListBox* box, const QString& table);
     void PageInputChanging(int index);
     void PopupMenu1Popup();
+    // The export and the import (customer_window_exchange.cpp).
+    void ExportToExcel();
+    void ImportFromExcel(const QString& scope);
     // Shows the refusal and returns true while a record is being added or edited.
     bool refusedWhileEditing();
     void showCurrentInGrid(int row);
