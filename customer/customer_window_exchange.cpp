@@ -6,6 +6,7 @@
 #include "core/wait_indicator.h"
 #include "customer/customer_export.h"
 #include "customer/customer_import.h"
+#include "customer/query_history.h"
 #include "office/workbook_reader.h"
 #include "office/workbook_writer.h"
 #include "platform/db_error.h"
@@ -20,6 +21,8 @@ void CustomerWindow::TB_ExportClick()
     emit exportRequested();
     guarded([this] {
         ExportToExcel();
+        // Every click that ends without an error is logged, also after Cancel or with no rows.
+        QueryHistory::WriteActionLog(DM_Init(), *m_pager, QueryHistory::exportAction());
     });
 }
 
