@@ -21,6 +21,11 @@ public:
     virtual QStringList synopsis() const = 0;
     // The command's own options; --ini, --user, --password and --help come with CommandLine.
     virtual QList<QCommandLineOption> options() const = 0;
+    // The names of the arguments that follow the command's name, for the usage; none by default.
+    virtual QStringList arguments() const { return {}; }
+    // True when the command draws pages (fonts, painter): the program then starts Qt Gui on the
+    // offscreen platform, which needs no display.
+    virtual bool paints() const { return false; }
     // A DbError that leaves run() is written to standard error and ends the program with Failed.
     virtual ExitCode run(const CommandLine& line) = 0;
 };

@@ -3,10 +3,12 @@
 #include "cli/cli_output.h"
 #include "cli/command_line.h"
 #include "cli/exit_code.h"
+#include "cli/print_customers_command.h"
 #include "cli/query_customers_command.h"
 #include "platform/db_error.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <memory>
 #include <vector>
 
@@ -20,6 +22,7 @@ Commands allCommands()
 {
     Commands commands;
     commands.push_back(std::make_unique<QueryCustomersCommand>());
+    commands.push_back(std::make_unique<PrintCustomersCommand>());
     return commands;
 }
 
@@ -68,7 +71,11 @@ ExitCode run(const QStringList& arguments)
     if (!any.parse(arguments))
         return usageError(QStringLiteral("参数错误：") + any.errorText(), usage(commands));
     const QStringList positional = any.positionalArguments();
-    CliCommand* command = positional.size() == 1 ? find(commands, positional.first()) : nullptr;
+    CliCommand* command = positional.isEmpty() ? nullptr : find(commands, positional.first());
+    if (command && positional.size() != 1 + command->arguments().size() && !any.helpRequested())
+        return usageError(positional.size() == 1 ? QStringLiteral("缺少参数：") + command->arguments().join(QLatin1Char(' '))
+                                                 : QStringLiteral("多余的参数：") + positional.mid(1 + command->arguments().size()).join(QLatin1Char(' ')),
+                          usage(commands, command));
     if (any.helpRequested()) {
         out(usage(commands, command).trimmed());
         return ExitCode::Ok;
@@ -95,11 +102,29 @@ ExitCode run(const QStringList& arguments)
     }
 }
 
+// True when the command line names a command that draws pages.
+bool paints(int argc, char** argv)
+{
+    const Commands commands = allCommands();
+    for (int i = 1; i < argc; ++i)
+        if (const CliCommand* command = find(commands, QString::fromLocal8Bit(argv[i])); command && command->paints())
+            return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Painting needs Qt Gui; the offscreen platform gives it fonts without a display. Every other
+    // command runs on Qt Core alone.
+    std::unique_ptr<QCoreApplication> app;
+    if (paints(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("orvane-cli"));
     return static_cast<int>(run(QCoreApplication::arguments()));
 }

@@ -1,8 +1,10 @@
 # Reads every include of the source tree and fails when one crosses the layers:
-#   cmake -DSOURCE_DIR=<checkout> -DWIDGET_FREE_SOURCES=<listing> -DQT_INCLUDE_DIRS=<dirs> -P check_layers.cmake
+#   cmake -DSOURCE_DIR=<checkout> -DWIDGET_FREE_SOURCES=<listing> -DGUI_FOLDERS=<a|b>
+#         -DQT_INCLUDE_DIRS=<dirs> -P check_layers.cmake
 # A folder may include its own headers and those of the folders it may use; Qt SQL headers are
 # included in platform/ (and db/, for bulk loading) only; the sources of the libraries that the
-# command-line programs link include neither widgets nor Qt Gui.
+# command-line programs link include no widgets, and no Qt Gui outside the folders that paint
+# without a display (GUI_FOLDERS).
 cmake_minimum_required(VERSION 3.21)
 
 # What each folder may use, bottom up. office/, report/, admin/ and errordata/ are the folders of
@@ -17,10 +19,11 @@ set(allowed_customer ${feature_base} customer)
 set(allowed_admin ${feature_base} admin)
 set(allowed_errordata ${feature_base} errordata)
 set(allowed_db platform core db)
-set(allowed_cli platform core office db customer admin errordata cli)
+set(allowed_cli platform core office report db customer admin errordata cli)
 set(allowed_app platform widgets core office report db customer admin errordata app)
 set(layers platform widgets core office report customer admin errordata db cli app)
 set(sql_folders platform db)
+string(REPLACE "|" ";" gui_folders "${GUI_FOLDERS}")
 
 # Qt's own headers by module, read from the installed include folders.
 foreach(dir IN LISTS QT_INCLUDE_DIRS)
@@ -74,9 +77,10 @@ foreach(source IN LISTS sources)
       if((header IN_LIST QtSql_headers OR module STREQUAL "QtSql/") AND NOT folder IN_LIST sql_folders)
         list(APPEND problems "${source}: ${line} (Qt SQL belongs to platform/)")
       endif()
-      if(widget_free AND (header IN_LIST QtWidgets_headers OR header IN_LIST QtGui_headers
-                          OR module MATCHES "^Qt(Widgets|Gui)/$"))
-        list(APPEND problems "${source}: ${line} (runs without a display: no widgets or Qt Gui)")
+      if(widget_free AND (header IN_LIST QtWidgets_headers OR module STREQUAL "QtWidgets/"))
+        list(APPEND problems "${source}: ${line} (runs without a display: no widgets)")
+      elseif(widget_free AND NOT folder IN_LIST gui_folders AND (header IN_LIST QtGui_headers OR module STREQUAL "QtGui/"))
+        list(APPEND problems "${source}: ${line} (runs without a display: no Qt Gui outside ${GUI_FOLDERS})")
       endif()
     elseif(line MATCHES "\"([^\"]+)\"")
       set(path ${CMAKE_MATCH_1})
