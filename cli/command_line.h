@@ -22,6 +22,8 @@ public:
 
     bool isSet(const QCommandLineOption& option) const { return m_parser.isSet(option); }
     QString value(const QCommandLineOption& option) const { return m_parser.value(option); }
+    // Every value of an option given more than once, in order.
+    QStringList values(const QCommandLineOption& option) const { return m_parser.values(option); }
 
     bool helpRequested() const { return m_parser.isSet(m_help); }
     // The Account.Ini to read; empty for the one beside the program, or else the user's (DataFiles).

@@ -3,6 +3,7 @@
 #include "cli/cli_output.h"
 #include "cli/command_line.h"
 #include "cli/exit_code.h"
+#include "cli/history_command.h"
 #include "cli/print_customers_command.h"
 #include "cli/query_customers_command.h"
 #include "platform/db_error.h"
@@ -23,6 +24,7 @@ Commands allCommands()
     Commands commands;
     commands.push_back(std::make_unique<QueryCustomersCommand>());
     commands.push_back(std::make_unique<PrintCustomersCommand>());
+    commands.push_back(std::make_unique<HistoryCommand>());
     return commands;
 }
 

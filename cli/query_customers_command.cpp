@@ -6,22 +6,16 @@
 #include "core/data_module.h"
 #include "customer/customer_pager.h"
 #include "customer/customer_query.h"
+#include "customer/query_history.h"
 #include "platform/data_set.h"
 
 using CliOutput::err;
 using CliOutput::out;
 
 QueryCustomersCommand::QueryCustomersCommand()
-    : m_scope(QStringLiteral("scope"), QStringLiteral("Y 内部客户，N 托管客户"), QStringLiteral("Y|N")),
-      m_company(QStringLiteral("company"), QStringLiteral("公司名称包含"), QStringLiteral("文本")),
-      m_linkman(QStringLiteral("linkman"), QStringLiteral("联系人包含"), QStringLiteral("文本")),
-      m_dataType(QStringLiteral("data-type"), QStringLiteral("数据类型"), QStringLiteral("文本")),
-      m_area(QStringLiteral("area"), QStringLiteral("行政区域"), QStringLiteral("文本")),
-      m_level(QStringLiteral("level"), QStringLiteral("客户等级"), QStringLiteral("文本")),
-      m_source(QStringLiteral("source"), QStringLiteral("客户来源"), QStringLiteral("文本")),
-      m_reject(QStringLiteral("reject"), QStringLiteral("退信数据"), QStringLiteral("文本")),
-      m_page(QStringLiteral("page"), QStringLiteral("页码，从 1 起"), QStringLiteral("N"), QStringLiteral("1")),
-      m_showSql(QStringLiteral("show-sql"), QStringLiteral("同时显示查询语句、分页条件和查询说明"))
+    : m_page(QStringLiteral("page"), QStringLiteral("页码，从 1 起"), QStringLiteral("N"), QStringLiteral("1")),
+      m_showSql(QStringLiteral("show-sql"), QStringLiteral("同时显示查询语句、分页条件和查询说明")),
+      m_saveQuery(QStringLiteral("save-query"), QStringLiteral("查询后把查询条件存入查询历史（同“保存查询条件”）"))
 {
 }
 
@@ -29,24 +23,22 @@ QString QueryCustomersCommand::name() const { return QStringLiteral("query-custo
 
 QStringList QueryCustomersCommand::synopsis() const
 {
-    return {QStringLiteral("query-customers --scope Y|N --user 帐号 [--password 密码]"),
-            QStringLiteral("[--company 文本] [--linkman 文本] [--data-type 文本] [--area 文本] [--level 文本]"),
-            QStringLiteral("[--source 文本] [--reject 是|否] [--page N] [--show-sql]")};
+    QStringList lines = CustomerConditions::synopsis();
+    lines[0] = QStringLiteral("query-customers --user 帐号 [--password 密码] ") + lines[0];
+    lines << QStringLiteral("[--page N] [--show-sql] [--save-query]");
+    return lines;
 }
 
 QList<QCommandLineOption> QueryCustomersCommand::options() const
 {
-    return {m_scope, m_company, m_linkman, m_dataType, m_area, m_level, m_source, m_reject, m_page, m_showSql};
+    return m_conditions.options() + QList<QCommandLineOption>{m_page, m_showSql, m_saveQuery};
 }
 
 ExitCode QueryCustomersCommand::run(const CommandLine& line)
 {
-    const QString flag = line.value(m_scope);
-    if (flag != QLatin1String("Y") && flag != QLatin1String("N")) {
-        err(line.isSet(m_scope) ? QStringLiteral("--scope 只能是 Y（内部客户）或 N（托管客户），不能是“%1”").arg(flag)
-                                : QStringLiteral("缺少 --scope：Y（内部客户）或 N（托管客户）"));
-        return ExitCode::Usage;
-    }
+    if (const ExitCode code = m_conditions.read(line); code != ExitCode::Ok)
+        return code;
+    const QString flag = m_conditions.scope();
     if (!line.requireUser())
         return ExitCode::Usage;
     bool pageOk = false;
@@ -67,15 +59,7 @@ ExitCode QueryCustomersCommand::run(const CommandLine& line)
                                  QStringLiteral("用户“%1”没有操作托管数据的权限，不能查询托管客户资料")))
         return ExitCode::Refused;
 
-    QuickQueryInput in;
-    in.companyName = line.value(m_company);
-    in.linkMan = line.value(m_linkman);
-    in.dataType = line.value(m_dataType);
-    in.area = line.value(m_area);
-    in.level = line.value(m_level);
-    in.source = line.value(m_source);
-    in.reject = line.value(m_reject);
-    const FilterTriple filter = CustomerQuery::build(flag, in);
+    const FilterTriple filter = m_conditions.filter(session.dataModule().connection().engine());
     if (line.isSet(m_showSql)) {
         out(filter.querySql);
         out(filter.pagingFilter);
@@ -99,6 +83,10 @@ ExitCode QueryCustomersCommand::run(const CommandLine& line)
     for (int i = 0; i < rows.recordCount(); ++i) {
         rows.setRecNo(i);
         out(rows.asString(QStringLiteral("Code")) + QLatin1Char('\t') + rows.asString(QStringLiteral("Company_Name")));
+    }
+    if (line.isSet(m_saveQuery)) {
+        QueryHistory::WriteActionLog(session.dataModule(), pager, QueryHistory::queryAction());
+        out(QStringLiteral("成功保存上一次的查询条件"));
     }
     return ExitCode::Ok;
 }

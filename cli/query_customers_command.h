@@ -1,9 +1,11 @@
 #pragma once
 
 #include "cli/cli_command.h"
+#include "cli/customer_conditions.h"
 
-// query-customers: the customer window's quick query for a logged-in user; prints the totals and
-// one page of codes and company names.
+// query-customers: the customer window's quick query, or with --advanced the advanced query, for a
+// logged-in user; prints the totals and one page of codes and company names, and with --save-query
+// keeps the query in the history as "保存查询条件" does.
 class QueryCustomersCommand final : public CliCommand {
 public:
     QueryCustomersCommand();
@@ -14,14 +16,8 @@ public:
     ExitCode run(const CommandLine& line) override;
 
 private:
-    const QCommandLineOption m_scope;
-    const QCommandLineOption m_company;
-    const QCommandLineOption m_linkman;
-    const QCommandLineOption m_dataType;
-    const QCommandLineOption m_area;
-    const QCommandLineOption m_level;
-    const QCommandLineOption m_source;
-    const QCommandLineOption m_reject;
+    CustomerConditions m_conditions;
     const QCommandLineOption m_page;
     const QCommandLineOption m_showSql;
+    const QCommandLineOption m_saveQuery;
 };
