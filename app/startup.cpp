@@ -3,7 +3,7 @@
 #include "app/main_window.h"
 #include "app/wait_window.h"
 #include "core/data_module.h"
-#include "platform/db_error.h"
+#include "db/schema_check.h"
 #include "widgets/dialogs.h"
 
 #include <QApplication>
@@ -12,11 +12,10 @@ int runApplication(const QString& iniPath)
 {
     DataModule dataModule(iniPath);
     setDataModule(&dataModule);
-    try {
-        dataModule.DataModuleCreate();
-    } catch (const DbError& e) {
-        // The second line names the cause (which file, which server), so the user knows what to fix.
-        dialogs().message(nullptr, DataModule::connectFailureText() + QLatin1Char('\n') + e.message());
+    // What stops the run is named plainly (which file, which server, a database not prepared or
+    // read-only), so the user knows what to fix.
+    if (const QString problem = SchemaCheck::openFor(dataModule); !problem.isEmpty()) {
+        dialogs().message(nullptr, problem);
         setDataModule(nullptr);
         return 1;
     }

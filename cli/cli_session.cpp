@@ -3,7 +3,7 @@
 #include "cli/cli_output.h"
 #include "cli/command_line.h"
 #include "core/data_module.h"
-#include "platform/db_error.h"
+#include "db/schema_check.h"
 
 CliSession::CliSession() = default;
 
@@ -17,11 +17,8 @@ ExitCode CliSession::login(const CommandLine& line)
 {
     m_module = std::make_unique<DataModule>(line.iniPath());
     m_previous = setDataModule(m_module.get());
-    try {
-        m_module->DataModuleCreate();
-    } catch (const DbError& e) {
-        CliOutput::err(DataModule::connectFailureText());
-        CliOutput::err(e.message());
+    if (const QString problem = SchemaCheck::openFor(*m_module); !problem.isEmpty()) {
+        CliOutput::err(problem);
         return ExitCode::Failed;
     }
     if (!m_module->CheckLogin(line.user(), line.password())) {

@@ -3,6 +3,7 @@
 #include "db/demo_customer_generator.h"
 #include "platform/date_text.h"
 #include "platform/db_error.h"
+#include "platform/sql_text.h"
 #include "platform/sqlite_dialect.h"
 
 #include <QDir>
@@ -413,6 +414,28 @@ void create(Connection& connection)
         throw DbError(QStringLiteral("建立数据库结构失败，没有做任何改动：%1").arg(e.message()));
     }
     transaction.commit();
+}
+
+void createPostgresDatabase(const ConnectionSettings& settings, const QString& openFailure)
+{
+    ConnectionSettings adminSettings = settings;
+    adminSettings.database = QStringLiteral("postgres");
+    Connection admin(adminSettings);
+    try {
+        admin.open();
+    } catch (const DbError&) {
+        throw DbError(openFailure);   // the server itself is not reachable with this login
+    }
+    if (admin.hasRows(QStringLiteral("select 1 from pg_database where datname = '%1'").arg(SqlText::escape(settings.database))))
+        throw DbError(openFailure);   // it exists: the failure is something else (rights, password)
+    QString ident = settings.database;
+    ident.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    try {
+        admin.execute(QStringLiteral("create database \"%1\" encoding 'UTF8' template template0").arg(ident));
+    } catch (const DbError& e) {
+        throw DbError(QStringLiteral("数据库 %1 不存在，用 %2 登录也无法建立它：%3")
+                          .arg(settings.database, settings.user, e.message()));
+    }
 }
 
 void createSqliteFile(const QString& path)

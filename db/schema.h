@@ -15,6 +15,10 @@ QString script(Engine engine);
 bool isPresent(Connection& connection);
 // Runs the schema script and the seed rows; DbError when the schema is already there.
 void create(Connection& connection);
+// PostgreSQL: creates the database the settings name when the login may create databases. Throws
+// DbError with openFailure when the server is unreachable or the database exists (the failure to
+// open it is then something else), or saying why it could not be created.
+void createPostgresDatabase(const ConnectionSettings& settings, const QString& openFailure);
 // Creates an empty SQLite database file (the client refuses to create one); DbError when it exists.
 void createSqliteFile(const QString& path);
 

@@ -1,5 +1,7 @@
 -- First rows of a new Orvane database, for both engines.
 
+insert into Orvane_Schema (Version) values (2);
+
 -- The built-in administrator: no password yet, every right.
 insert into Pub_User (UserCode, UserName, DutyName, UserPassWord,
                       New, Edit, Del, Query, Export, Import, Print, Edit_OutData, Action_Log)

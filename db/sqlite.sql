@@ -145,3 +145,7 @@ CREATE TABLE Province   (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT COLLATE
 CREATE TABLE City       (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT COLLATE NOCASE);
 CREATE TABLE Country    (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT COLLATE NOCASE);
 CREATE TABLE DataSource (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT COLLATE NOCASE);
+
+-- The version of this schema (one row), so that programs can tell an older database from a
+-- damaged one. Databases prepared before it existed are version 1.
+CREATE TABLE Orvane_Schema (Version INTEGER NOT NULL);
