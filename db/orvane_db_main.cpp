@@ -126,7 +126,7 @@ int runInit(const Settings& settings)
     } catch (const DbError& e) {
         if (s.engine == Engine::SQLite) {
             dropCreatedFile();
-            return complain(Unreachable, QStringLiteral("数据库连接不上：%1").arg(e.message()));
+            return complain(Unreachable, QStringLiteral("数据库连接不上：%1").arg(SchemaCheck::openFailure(s, e.message())));
         }
         try {
             Schema::createPostgresDatabase(s, e.message());
@@ -160,7 +160,7 @@ int runDemo(const Settings& settings, qint64 count, quint32 seed)
     try {
         connection.open();
     } catch (const DbError& e) {
-        return complain(Unreachable, QStringLiteral("数据库连接不上：%1").arg(e.message()));
+        return complain(Unreachable, QStringLiteral("数据库连接不上：%1").arg(SchemaCheck::openFailure(s, e.message())));
     }
     try {
         if (!Schema::isPresent(connection))
@@ -194,7 +194,7 @@ Status openPrepared(const ConnectionSettings& s, Connection& connection)
     try {
         connection.open();
     } catch (const DbError& e) {
-        complain(Unreachable, QStringLiteral("数据库连接不上：%1").arg(e.message()));
+        complain(Unreachable, QStringLiteral("数据库连接不上：%1").arg(SchemaCheck::openFailure(s, e.message())));
         return Unreachable;
     }
     try {
@@ -255,19 +255,26 @@ int runCheck(const Settings& settings)
     try {
         connection.open();
     } catch (const DbError& e) {
-        return complain(Unreachable, QStringLiteral("数据库连接不上：%1").arg(e.message()));
+        return complain(Unreachable, QStringLiteral("数据库连接不上：%1").arg(SchemaCheck::openFailure(s, e.message())));
     }
+    say(QStringLiteral("检查 %1").arg(describe(s)));
+    // The engine's own check first: a damaged file may fail every other read.
+    QString method;
+    QStringList damage;
     try {
-        say(QStringLiteral("检查 %1").arg(describe(s)));
+        damage = SchemaCheck::integrityProblems(connection, &method);
+    } catch (const DbError& e) {
+        damage << e.message();
+    }
+    if (damage.isEmpty())
+        say(QStringLiteral("完整性检查（%1）：没有发现问题").arg(method));
+    else
+        say(QStringLiteral("完整性检查（%1）发现问题：\n  %2").arg(method, damage.mid(0, 20).join(QStringLiteral("\n  "))));
+    const QString damaged = QStringLiteral("数据库已损坏。请停止使用它，用最近的备份恢复（orvane-db restore 文件名）。");
+    try {
         const SchemaCheck::Report report = SchemaCheck::inspect(connection);
-        if (!report.initialised)
+        if (!report.initialised && damage.isEmpty())
             return complain(NotThere, report.problem());
-        QString method;
-        const QStringList damage = SchemaCheck::integrityProblems(connection, &method);
-        if (damage.isEmpty())
-            say(QStringLiteral("完整性检查（%1）：没有发现问题").arg(method));
-        else
-            say(QStringLiteral("完整性检查（%1）发现问题：\n  %2").arg(method, damage.join(QStringLiteral("\n  "))));
         say(report.versionLine());
         if (report.missing.isEmpty())
             say(QStringLiteral("数据表和列：齐全"));
@@ -276,12 +283,12 @@ int runCheck(const Settings& settings)
         if (!report.readOnly.isEmpty())
             say(QStringLiteral("写入：") + report.readOnly);
         if (!damage.isEmpty())
-            return complain(Failed, QStringLiteral("数据库已损坏。请停止使用它，用最近的备份恢复（orvane-db restore 文件名）。"));
+            return complain(Failed, damaged);
         if (!report.usable())
             return complain(Failed, report.problem());
         say(QStringLiteral("数据库正常。"));
     } catch (const DbError& e) {
-        return complain(Failed, e.message());
+        return complain(Failed, damage.isEmpty() ? e.message() : damaged);
     }
     return Done;
 }

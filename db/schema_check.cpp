@@ -257,6 +257,15 @@ QString describe(const ConnectionSettings& s)
     return QStringLiteral("PostgreSQL 服务器 %1 上的数据库 %2").arg(s.server.isEmpty() ? QStringLiteral(".") : s.server, s.database);
 }
 
+QString openFailure(const ConnectionSettings& settings, const QString& message)
+{
+    if (settings.engine == Engine::SQLite) {
+        if (QString readOnly = sqliteFileReadOnly(settings.sqliteFilePath()); !readOnly.isEmpty())
+            return readOnly;
+    }
+    return message;
+}
+
 QString openFor(DataModule& module)
 {
     try {
@@ -264,13 +273,9 @@ QString openFor(DataModule& module)
     } catch (const DbError& e) {
         QString why = e.message();
         try {
-            const ConnectionSettings s = module.readSettings();
-            if (s.engine == Engine::SQLite) {
-                if (const QString readOnly = sqliteFileReadOnly(s.sqliteFilePath()); !readOnly.isEmpty())
-                    why = readOnly;
-            }
+            why = openFailure(module.readSettings(), why);
         } catch (const DbError&) {
-            // The settings themselves are what failed; the first message says so.
+            // The settings themselves are what failed; the message says so.
         }
         return DataModule::connectFailureText() + QLatin1Char('\n') + why;
     }

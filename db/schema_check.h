@@ -40,6 +40,10 @@ Report inspect(Connection& connection);
 // Returns the problems found; empty when sound.
 QStringList integrityProblems(Connection& connection, QString* method = nullptr);
 
+// The explanation of a failure to open the database the settings name: a read-only SQLite file or
+// folder named as such, otherwise the engine's message as it was.
+QString openFailure(const ConnectionSettings& settings, const QString& message);
+
 // Opens the data module's connection and checks the database. Returns the text to show when the
 // program cannot work on it (the open failure named plainly, a read-only file or folder, a database
 // not prepared, a schema the program does not know), or the empty text.

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -49,6 +50,8 @@ class TestStartup : public QObject {
 private slots:
     void unreachableDatabase_data();
     void unreachableDatabase();
+    void unpreparedDatabase_data();
+    void unpreparedDatabase();
     void loginCancelledEndsRun();
     void loginThenExit();
 };
@@ -82,6 +85,35 @@ void TestStartup::unreachableDatabase()
     QVERIFY(!visibleMainWindow());
     // Nothing was created that a later run could trip over, and no missing file was made.
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("missing.db"))));
+}
+
+void TestStartup::unpreparedDatabase_data()
+{
+    QTest::addColumn<QString>("change");   // what is done to a prepared database; empty for a zero-byte file
+    QTest::addColumn<QString>("message");
+    QTest::newRow("zero-byte file") << QString() << QStringLiteral("数据库尚未初始化，请先运行 orvane-db init");
+    QTest::newRow("newer schema") << QStringLiteral("update Orvane_Schema set Version = 5")
+                                  << QStringLiteral("数据库结构的版本是 5，比本程序所知的版本 2 新");
+    QTest::newRow("table missing") << QStringLiteral("drop table Adjust_log") << QStringLiteral("缺少：Adjust_log 表");
+}
+
+// A database the program cannot work on is named before any window opens, and nothing is written to it.
+void TestStartup::unpreparedDatabase()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, message);
+    TestDatabase db(Engine::SQLite, !change.isEmpty());
+    if (!change.isEmpty())
+        db.connection().execute(change);
+    db.connection().close();
+    ScriptedDialogs shown;
+    QCOMPARE(runApplication(db.writeIni()), 1);
+    QCOMPARE(shown.shown.size(), 1);
+    QCOMPARE(shown.shown.first().kind, QStringLiteral("message"));
+    QVERIFY2(shown.lastText().contains(message), qPrintable(shown.lastText()));
+    QVERIFY(!visibleMainWindow());
+    if (change.isEmpty())
+        QCOMPARE(QFileInfo(db.settings().sqliteFilePath()).size(), 0);
 }
 
 void TestStartup::loginCancelledEndsRun()
