@@ -23,6 +23,8 @@ public:
     virtual QList<QCommandLineOption> options() const = 0;
     // The names of the arguments that follow the command's name, for the usage; none by default.
     virtual QStringList arguments() const { return {}; }
+    // True when the last argument may be given more than once (at least once).
+    virtual bool lastArgumentRepeats() const { return false; }
     // True when the command draws pages (fonts, painter): the program then starts Qt Gui on the
     // offscreen platform, which needs no display.
     virtual bool paints() const { return false; }

@@ -3,9 +3,13 @@
 #include "cli/cli_output.h"
 #include "cli/command_line.h"
 #include "cli/exit_code.h"
+#include "cli/export_errors_command.h"
 #include "cli/history_command.h"
+#include "cli/import_errors_command.h"
+#include "cli/mark_returned_command.h"
 #include "cli/print_customers_command.h"
 #include "cli/query_customers_command.h"
+#include "cli/scan_returned_command.h"
 #include "platform/db_error.h"
 
 #include <QCoreApplication>
@@ -25,6 +29,10 @@ Commands allCommands()
     commands.push_back(std::make_unique<QueryCustomersCommand>());
     commands.push_back(std::make_unique<PrintCustomersCommand>());
     commands.push_back(std::make_unique<HistoryCommand>());
+    commands.push_back(std::make_unique<MarkReturnedCommand>());
+    commands.push_back(std::make_unique<ScanReturnedCommand>());
+    commands.push_back(std::make_unique<ExportErrorsCommand>());
+    commands.push_back(std::make_unique<ImportErrorsCommand>());
     return commands;
 }
 
@@ -74,10 +82,14 @@ ExitCode run(const QStringList& arguments)
         return usageError(QStringLiteral("参数错误：") + any.errorText(), usage(commands));
     const QStringList positional = any.positionalArguments();
     CliCommand* command = positional.isEmpty() ? nullptr : find(commands, positional.first());
-    if (command && positional.size() != 1 + command->arguments().size() && !any.helpRequested())
-        return usageError(positional.size() == 1 ? QStringLiteral("缺少参数：") + command->arguments().join(QLatin1Char(' '))
-                                                 : QStringLiteral("多余的参数：") + positional.mid(1 + command->arguments().size()).join(QLatin1Char(' ')),
-                          usage(commands, command));
+    if (command && !any.helpRequested()) {
+        const qsizetype given = positional.size() - 1;
+        const qsizetype wanted = command->arguments().size();
+        if (given < wanted || (given > wanted && !command->lastArgumentRepeats()))
+            return usageError(given < wanted ? QStringLiteral("缺少参数：") + command->arguments().mid(given).join(QLatin1Char(' '))
+                                             : QStringLiteral("多余的参数：") + positional.mid(1 + wanted).join(QLatin1Char(' ')),
+                              usage(commands, command));
+    }
     if (any.helpRequested()) {
         out(usage(commands, command).trimmed());
         return ExitCode::Ok;
