@@ -3,8 +3,10 @@
 #include "cli/cli_output.h"
 #include "cli/command_line.h"
 #include "cli/exit_code.h"
+#include "cli/export_customers_command.h"
 #include "cli/export_errors_command.h"
 #include "cli/history_command.h"
+#include "cli/import_customers_command.h"
 #include "cli/import_errors_command.h"
 #include "cli/mark_returned_command.h"
 #include "cli/print_customers_command.h"
@@ -28,6 +30,8 @@ Commands allCommands()
     Commands commands;
     commands.push_back(std::make_unique<QueryCustomersCommand>());
     commands.push_back(std::make_unique<PrintCustomersCommand>());
+    commands.push_back(std::make_unique<ExportCustomersCommand>());
+    commands.push_back(std::make_unique<ImportCustomersCommand>());
     commands.push_back(std::make_unique<HistoryCommand>());
     commands.push_back(std::make_unique<MarkReturnedCommand>());
     commands.push_back(std::make_unique<ScanReturnedCommand>());
