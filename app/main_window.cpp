@@ -5,6 +5,9 @@
 #include "core/data_files.h"
 #include "core/data_module.h"
 #include "customer/customer_window.h"
+#include "errordata/adjust_data_log_window.h"
+#include "errordata/returned_list_import.h"
+#include "errordata/scan_bar_code_dialog.h"
 #include "widgets/dialogs.h"
 
 #include <QApplication>
@@ -467,9 +470,16 @@ void MainWindow::N16Click()
     }
 }
 
-void MainWindow::N17Click() { notYetAvailable(); }
-void MainWindow::N30Click() { notYetAvailable(); }
-void MainWindow::N32Click() { notYetAvailable(); }
+void MainWindow::N17Click() { ShowChildForm<AdjustDataLogWindow>(); }
+void MainWindow::N30Click() { ReturnedListImport::run(this); }
+
+// The barcode dialog lives from its first use to the end of the run, so its log survives closing it.
+void MainWindow::N32Click()
+{
+    if (!frmScanBarCode)
+        frmScanBarCode = new ScanBarCodeDialog(this);
+    frmScanBarCode->exec();
+}
 void MainWindow::N24Click() { notYetAvailable(); }
 void MainWindow::N25Click() { notYetAvailable(); }
 

@@ -14,6 +14,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class ScanBarCodeDialog;
 
 // The MDI frame (TfrmMain): menus obeying the user's rights, the status bar, the login at first show
 // and at every switch of user, the exit question, and the opening of every other window.
@@ -116,4 +117,5 @@ private:
     QString m_defaultDateTimeFormat;
     bool m_firstShowDone = false;
     bool m_runEnded = false;
+    ScanBarCodeDialog* frmScanBarCode = nullptr;
 };
