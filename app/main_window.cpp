@@ -470,7 +470,12 @@ void MainWindow::N16Click()
     }
 }
 
-void MainWindow::N17Click() { ShowChildForm<AdjustDataLogWindow>(); }
+void MainWindow::N17Click()
+{
+    QMdiSubWindow* sub = ShowChildForm<AdjustDataLogWindow>();
+    if (!sub->isMaximized())
+        sub->resize(sub->size().expandedTo(QSize(900, 600)));
+}
 void MainWindow::N30Click() { ReturnedListImport::run(this); }
 
 // The barcode dialog lives from its first use to the end of the run, so its log survives closing it.

@@ -159,7 +159,7 @@ QWidget* AdjustDataLogWindow::buildListPage()
     DBG_Customer->horizontalHeader()->setStretchLastSection(true);
     DBG_Customer->verticalHeader()->setDefaultSectionSize(DBG_Customer->fontMetrics().height() + 6);
     DBG_Customer->setAlternatingRowColors(true);
-    const int widths[] = {200, 80, 300, 130};
+    const int widths[] = {220, 80, 280, 130};
     for (int i = 0; i < 4; ++i)
         DBG_Customer->setColumnWidth(i, widths[i]);
     connect(DBG_Customer->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -267,7 +267,12 @@ void AdjustDataLogWindow::SetEditMode(int mode)
 {
     EditMode.setMode(mode);
     setWindowTitle(AdjustLogRules::caption(EditMode.mode()));
+    // The details panel gives up the focus when it is disabled; it stays in the window, where the
+    // toolbar's Alt letters work.
+    const bool focusInside = MainFrame->isAncestorOf(QApplication::focusWidget());
     MainFrame->setEnabled(EditMode.isEditing());
+    if (focusInside && !EditMode.isEditing())
+        PageInput->setFocus();
 }
 
 void AdjustDataLogWindow::closeEvent(QCloseEvent* event)
