@@ -1,5 +1,8 @@
 #include "app/main_window.h"
 
+#include "admin/dictionary_window.h"
+#include "admin/script_window.h"
+#include "admin/user_window.h"
 #include "app/change_password_dialog.h"
 #include "app/login_dialog.h"
 #include "core/data_files.h"
@@ -8,6 +11,7 @@
 #include "errordata/adjust_data_log_window.h"
 #include "errordata/returned_list_import.h"
 #include "errordata/scan_bar_code_dialog.h"
+#include "platform/db_error.h"
 #include "widgets/dialogs.h"
 
 #include <QApplication>
@@ -352,7 +356,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::notYetAvailable() { dialogs().notice(this, kNotYet); }
 
-void MainWindow::MI_UserSettingClick() { notYetAvailable(); }
+void MainWindow::MI_UserSettingClick() { ShowChildForm<UserWindow>(); }
 
 void MainWindow::N19Click()
 {
@@ -366,7 +370,12 @@ void MainWindow::N11Click()
     startSession();
 }
 
-void MainWindow::N20Click() { notYetAvailable(); }
+void MainWindow::N20Click()
+{
+    if (!m_frmExcuteSQL)
+        m_frmExcuteSQL = new ScriptWindow(this);
+    m_frmExcuteSQL->showModally();
+}
 
 void MainWindow::N12Click()
 {
@@ -379,9 +388,13 @@ void MainWindow::N3Click() { openCustomerWindow(QStringLiteral("N")); }
 
 void MainWindow::dictionaryClick(const QString& table, const QString& caption)
 {
-    Q_UNUSED(table);
-    Q_UNUSED(caption);
-    notYetAvailable();
+    if (!m_frmMaster)
+        m_frmMaster = new DictionaryWindow(this);
+    try {
+        m_frmMaster->showDictionary(table, caption);
+    } catch (const DbError& e) {
+        dialogs().error(this, e.message());
+    }
 }
 
 void MainWindow::runDictionaryCommand(const QString& table)

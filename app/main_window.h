@@ -9,6 +9,8 @@
 #include <functional>
 
 class CustomerWindow;
+class DictionaryWindow;
+class ScriptWindow;
 class QAction;
 class QLabel;
 class QMdiArea;
@@ -118,4 +120,7 @@ private:
     bool m_firstShowDone = false;
     bool m_runEnded = false;
     ScanBarCodeDialog* frmScanBarCode = nullptr;
+    // The dictionary editor and the upgrade script window live for the whole run.
+    DictionaryWindow* m_frmMaster = nullptr;
+    ScriptWindow* m_frmExcuteSQL = nullptr;
 };

@@ -11,7 +11,9 @@
 #include "cli/mark_returned_command.h"
 #include "cli/print_customers_command.h"
 #include "cli/query_customers_command.h"
+#include "cli/run_script_command.h"
 #include "cli/scan_returned_command.h"
+#include "cli/users_command.h"
 #include "platform/db_error.h"
 
 #include <QCoreApplication>
@@ -37,6 +39,8 @@ Commands allCommands()
     commands.push_back(std::make_unique<ScanReturnedCommand>());
     commands.push_back(std::make_unique<ExportErrorsCommand>());
     commands.push_back(std::make_unique<ImportErrorsCommand>());
+    commands.push_back(std::make_unique<UsersCommand>());
+    commands.push_back(std::make_unique<RunScriptCommand>());
     return commands;
 }
 

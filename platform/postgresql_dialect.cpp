@@ -63,6 +63,12 @@ QStringList PostgresqlDialect::splitBatch(const QString& script) const
     return StatementScanner::split(script, rules, false);
 }
 
+// The server keeps the limit for the session: every later statement gets the same time.
+void PostgresqlDialect::setStatementTimeout(Connection& connection, int milliseconds)
+{
+    connection.execute(QStringLiteral("set statement_timeout = %1").arg(qMax(0, milliseconds)));
+}
+
 TableInfo PostgresqlDialect::readTable(Connection& connection, const QString& table)
 {
     TableInfo info;

@@ -10,6 +10,7 @@ public:
     QStringList splitBatch(const QString& script) const override;
     TableInfo readTable(Connection& connection, const QString& table) override;
     Cursor page(Connection& connection, const PagingCall& call) override;
+    void setStatementTimeout(Connection& connection, int milliseconds) override;
     bool oneResultAtATime() const override { return true; }
     QString parameter(FieldFamily family) const override;
     QString matchesParameter(const QString& column, FieldFamily family) const override;

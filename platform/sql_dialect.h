@@ -36,6 +36,10 @@ public:
     // The number of rows a SELECT yields, counted by the server.
     virtual qint64 countRows(Connection& connection, const QString& selectSql);
 
+    // Abandons a statement of the connection that is still running milliseconds after this call, with
+    // DbError; 0 lifts the limit. What finished before stays done.
+    virtual void setStatementTimeout(Connection& connection, int milliseconds) = 0;
+
     // True when a result must be read to its end before the link runs another statement.
     virtual bool oneResultAtATime() const = 0;
     // The placeholder of a bound value for a column of the family.

@@ -5,6 +5,7 @@
 #include "platform/sql_text.h"
 #include "platform/statement_scanner.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -89,6 +90,23 @@ void SqliteDialect::open(const QString& connectionName, const ConnectionSettings
 }
 
 void SqliteDialect::reset() { m_paging.clear(); }
+
+void SqliteDialect::setStatementTimeout(Connection& connection, int milliseconds)
+{
+    sqlite3* handle = nativeHandle(connection);
+    if (!handle)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    if (milliseconds <= 0) {
+        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+        return;
+    }
+    m_deadline = QDateTime::currentMSecsSinceEpoch() + milliseconds;
+    // The engine asks every few thousand steps; a non-zero answer interrupts the statement.
+    sqlite3_progress_handler(
+        handle, 4000,
+        [](void* self) -> int { return QDateTime::currentMSecsSinceEpoch() >= static_cast<SqliteDialect*>(self)->m_deadline ? 1 : 0; },
+        this);
+}
 
 QStringList SqliteDialect::splitBatch(const QString& script) const
 {

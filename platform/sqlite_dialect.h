@@ -23,6 +23,7 @@ public:
     TableInfo readTable(Connection& connection, const QString& table) override;
     Cursor page(Connection& connection, const PagingCall& call) override;
     qint64 countRows(Connection& connection, const QString& selectSql) override;
+    void setStatementTimeout(Connection& connection, int milliseconds) override;
     bool oneResultAtATime() const override { return false; }
     QString matchesParameter(const QString& column, FieldFamily family) const override;
 
@@ -37,4 +38,5 @@ private:
     quint64 changeStamp(Connection& connection);
 
     std::vector<std::unique_ptr<PagingIndex>> m_paging;
+    qint64 m_deadline = 0;   // msecs since the epoch at which a running statement is abandoned
 };

@@ -7,6 +7,7 @@
 #include "tests/support/scripted_dialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <stdexcept>
 
@@ -423,8 +425,18 @@ void TestMainWindow::dictionaryCommands()
                                                        {"DataSource", "N27"}};
         for (const auto& [table, item] : tables) {
             QSignalSpy triggered(main.menuItem(item), &QAction::triggered);
+            // The dictionary editor is modal: close it from inside its loop, noting what it showed.
+            QString shownTitle;
+            QTimer::singleShot(0, &main, [&] {
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    shownTitle = modal->windowTitle();
+                    modal->close();
+                }
+            });
             shellCommands()->runDictionaryCommand(table);
             QCOMPARE(triggered.count(), 1);
+            QCOMPARE(shownTitle, QStringLiteral("基本资料-") + (table == QLatin1String("DataSource") ? QStringLiteral("数据来源设置")
+                                                                                                   : main.menuItem(item)->text()));
         }
         QSignalSpy city(main.menuItem(QStringLiteral("N21")), &QAction::triggered);
         shellCommands()->runDictionaryCommand(QStringLiteral("Customer"));
