@@ -2,6 +2,7 @@
 #include "cli/cli_command.h"
 #include "cli/cli_output.h"
 #include "cli/command_line.h"
+#include "cli/dictionary_command.h"
 #include "cli/exit_code.h"
 #include "cli/export_customers_command.h"
 #include "cli/export_errors_command.h"
@@ -41,6 +42,7 @@ Commands allCommands()
     commands.push_back(std::make_unique<ImportErrorsCommand>());
     commands.push_back(std::make_unique<UsersCommand>());
     commands.push_back(std::make_unique<RunScriptCommand>());
+    commands.push_back(std::make_unique<DictionaryCommand>());
     return commands;
 }
 

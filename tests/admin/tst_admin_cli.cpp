@@ -22,6 +22,8 @@ private slots:
     void userRefusals();
     void runScript_data() { addEngines(); }
     void runScript();
+    void dictionary_data() { addEngines(); }
+    void dictionary();
 };
 
 void TestAdminCli::users()
@@ -133,6 +135,47 @@ void TestAdminCli::runScript()
     QCOMPARE(r.code, 1);
     r = runCli(base(f, QStringLiteral("run-script"), QStringLiteral("nobody")) << path);
     QCOMPARE(r.code, 3);
+}
+
+void TestAdminCli::dictionary()
+{
+    QFETCH(Engine, engine);
+    SKIP_WITHOUT_ENGINE(engine);
+    AdminFixture f(engine, QStringLiteral("clerk"));
+    f.conn->execute(QStringLiteral("delete from DataSource"));
+    // Anyone who can log in edits the dictionaries: clerk holds no right.
+    CliRun r = runCli(base(f, QStringLiteral("dictionary"), QStringLiteral("clerk")) << QStringLiteral("datasource")
+                                                                                   << QStringLiteral("--add") << QStringLiteral("展会'24"));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    r = runCli(base(f, QStringLiteral("dictionary"), QStringLiteral("clerk")) << QStringLiteral("DataSource") << QStringLiteral("--add")
+                                                                             << QString());
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    r = runCli(base(f, QStringLiteral("dictionary"), QStringLiteral("clerk")) << QStringLiteral("DataSource"));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out.size(), 2);
+    QVERIFY(r.out.value(0).endsWith(QStringLiteral("\t展会'24")));
+    const QString first = r.out.value(0).section(QLatin1Char('\t'), 0, 0);
+    const QString second = r.out.value(1).section(QLatin1Char('\t'), 0, 0);
+
+    r = runCli(base(f, QStringLiteral("dictionary"), QStringLiteral("clerk"))
+               << QStringLiteral("DataSource") << QStringLiteral("--edit") << first << QStringLiteral("--name") << QStringLiteral("网上"));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    r = runCli(base(f, QStringLiteral("dictionary"), QStringLiteral("clerk")) << QStringLiteral("DataSource") << QStringLiteral("--delete") << second);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(f.count(QStringLiteral("select * from DataSource")), 1);
+    QCOMPARE(f.count(QStringLiteral("select * from DataSource where Name='网上'")), 1);
+
+    const QList<QPair<QStringList, int>> refusals{
+        {{QStringLiteral("Customer")}, 2},
+        {{QStringLiteral("DataSource"), QStringLiteral("--delete"), QStringLiteral("x")}, 2},
+        {{QStringLiteral("DataSource"), QStringLiteral("--edit"), first}, 2},
+        {{QStringLiteral("DataSource"), QStringLiteral("--delete"), QStringLiteral("999999")}, 1},
+    };
+    for (const auto& [args, code] : refusals) {
+        r = runCli(base(f, QStringLiteral("dictionary"), QStringLiteral("clerk")) + args);
+        QVERIFY2(r.code == code, qPrintable(args.join(QLatin1Char(' ')) + QStringLiteral(": ") + r.err));
+    }
+    QCOMPARE(f.count(QStringLiteral("select * from DataSource")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestAdminCli)
