@@ -470,7 +470,13 @@ void AdjustDataLogWindow::SB_QryClick()
     DBG_Customer->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
-void AdjustDataLogWindow::ToolButton1Click() { guarded([this] { ExportToExcel(); }); }
+void AdjustDataLogWindow::ToolButton1Click()
+{
+    // The pending row would go into the workbook half-typed.
+    if (refusedWhileEditing())
+        return;
+    guarded([this] { ExportToExcel(); });
+}
 
 void AdjustDataLogWindow::ExportToExcel()
 {

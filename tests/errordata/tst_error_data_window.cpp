@@ -126,7 +126,9 @@ void TestErrorDataWindow::addSaveAndRefusals()
     f.click("TB_Add");
     f.click("SB_Qry");
     f.click("TB_Import");
-    QCOMPARE(f.dialogs.texts(), QStringList(4, QStringLiteral("请先保存当前编辑的信息.")));
+    f.click("ToolButton1");
+    QCOMPARE(f.dialogs.texts(), QStringList(5, QStringLiteral("请先保存当前编辑的信息.")));
+    QVERIFY(f.exported().isEmpty());
     QVERIFY(!w.close());
     QCOMPARE(f.dialogs.lastText(), QStringLiteral("当前处于编辑状态,请先保存数据."));
     QCOMPARE(w.adjustRows()->state(), DataSet::State::Insert);
