@@ -119,7 +119,7 @@ DictionaryWindow::DictionaryWindow(QWidget* parent) : QDialog(parent)
     connect(ADOMaster, &DataSet::currentChanged, this, &DictionaryWindow::showCurrentInGrid);
     connect(ADOMaster, &DataSet::dataReset, this, [this] { showCurrentInGrid(ADOMaster->recNo()); });
 
-    resize(420, 460);
+    resize(640, 480);
 }
 
 DictionaryWindow::~DictionaryWindow() = default;
@@ -161,6 +161,7 @@ void DictionaryWindow::showCurrentInGrid(int row)
     m_syncingGrid = true;
     DBGrid1->selectionModel()->setCurrentIndex(DBGrid1->model()->index(row, 0),
                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    DBGrid1->scrollTo(DBGrid1->model()->index(row, 0));
     m_syncingGrid = false;
 }
 

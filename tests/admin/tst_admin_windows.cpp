@@ -654,6 +654,38 @@ void TestAdminWindows::screenshots()
     QTest::qWait(100);
     QVERIFY(w.grab().save(dir + QStringLiteral("/user_detail_admin.png")));
     f.click("TB_Cancel");
+    f.window.reset();
+
+    // The dictionary editor as a "+" button of the customer window opens it, a row being typed.
+    CustomerWindow customers;
+    customers.resize(1000, 650);
+    customers.show();
+    MainWindow main;
+    QCoreApplication::processEvents();
+    customers.findChild<QAbstractButton*>(QStringLiteral("TB_Add"))->click();
+    bool grabbed = false;
+    QTimer::singleShot(200, &main, [&] {
+        auto* editor = qobject_cast<DictionaryWindow*>(QApplication::activeModalWidget());
+        if (!editor)
+            return;
+        editor->findChild<QAbstractButton*>(QStringLiteral("TB_Add"))->click();
+        if (QLineEdit* cell = openEditor(editor->grid()))
+            cell->setText(QStringLiteral("首席顾问"));
+        QTest::qWait(100);
+        grabbed = editor->grab().save(dir + QStringLiteral("/dictionary_from_plus.png"));
+        editor->findChild<QAbstractButton*>(QStringLiteral("TB_Save"))->click();
+        editor->close();
+    });
+    customers.findChild<QAbstractButton*>(QStringLiteral("btAddPosition"))->click();
+    QVERIFY(grabbed);
+    customers.findChild<QAbstractButton*>(QStringLiteral("TB_Cancel"))->click();
+
+    ScriptWindow script;
+    script.show();
+    script.script()->setPlainText(QStringLiteral("-- 升级到 2.1：增加客户等级\nupdate Customer set Customer_Level = '普通' where Customer_Level is null; -- 旧数据\n"
+                                                 "insert into Position (Name) values ('首席顾问');\n"));
+    QTest::qWait(100);
+    QVERIFY(script.grab().save(dir + QStringLiteral("/script_window.png")));
 }
 
 QTEST_MAIN(TestAdminWindows)
