@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -121,6 +122,7 @@ private slots:
     void plusButtonOpensDictionary();
     void scriptWindow_data() { addEngines(); }
     void scriptWindow();
+    void mainMenuOpensTheWindows();
     void screenshots();
 };
 
@@ -627,6 +629,62 @@ void TestAdminWindows::scriptWindow()
     f.click("Button2");
     QCOMPARE(f.dialogs.shown.last().kind, QStringLiteral("error"));
     QCOMPARE(memo->toPlainText(), QStringLiteral("keep"));
+}
+
+void TestAdminWindows::mainMenuOpensTheWindows()
+{
+    AdminFixture f(Engine::SQLite);
+    ScriptedDialogs dialogs;
+    MainWindow main;
+    main.setLoginStep([](MainWindow&) { return true; });
+    QVERIFY(main.startSession());
+    QVERIFY(main.menuItem(QStringLiteral("MI_UserSetting"))->isEnabled());
+    main.show();
+    QCoreApplication::processEvents();
+
+    // 用户管理: one MDI child, read afresh at each opening.
+    main.menuItem(QStringLiteral("MI_UserSetting"))->trigger();
+    main.menuItem(QStringLiteral("MI_UserSetting"))->trigger();
+    QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
+    QMdiSubWindow* sub = main.findChildForm(UserWindow::staticMetaObject);
+    QVERIFY(sub);
+    auto* users = qobject_cast<UserWindow*>(sub->widget());
+    QCOMPARE(users->users()->recordCount(), 2);
+    f.other->execute(QStringLiteral("insert into Pub_User (UserCode, UserName) values ('late', '后来')"));
+    QCOMPARE(users->users()->recordCount(), 2);
+    sub->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(main.mdiArea()->subWindowList().isEmpty());
+    main.menuItem(QStringLiteral("MI_UserSetting"))->trigger();
+    sub = main.findChildForm(UserWindow::staticMetaObject);
+    QVERIFY(sub);
+    QCOMPARE(qobject_cast<UserWindow*>(sub->widget())->users()->recordCount(), 3);
+    sub->close();
+
+    // 执行升级程序语句: one window for the run, whose unrun script is there at the next opening.
+    ScriptWindow* first = nullptr;
+    QTimer::singleShot(0, &main, [&] {
+        first = qobject_cast<ScriptWindow*>(QApplication::activeModalWidget());
+        if (first) {
+            QCOMPARE(first->windowTitle(), QStringLiteral("frmExcuteSQL"));
+            first->script()->setPlainText(QStringLiteral("select 1;"));
+            first->close();
+        }
+    });
+    main.menuItem(QStringLiteral("N20"))->trigger();
+    QVERIFY(first);
+    QString kept;
+    QTimer::singleShot(0, &main, [&] {
+        if (auto* again = qobject_cast<ScriptWindow*>(QApplication::activeModalWidget())) {
+            QCOMPARE(again, first);
+            kept = again->script()->toPlainText();
+            again->close();
+        }
+    });
+    main.menuItem(QStringLiteral("N20"))->trigger();
+    QCOMPARE(kept, QStringLiteral("select 1;"));
+    QVERIFY(!dialogs.texts().contains(QStringLiteral("此功能尚未提供")));
 }
 
 void TestAdminWindows::screenshots()
