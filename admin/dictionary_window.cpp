@@ -258,6 +258,15 @@ bool DictionaryWindow::eventFilter(QObject* watched, QEvent* event)
     // The toolbar's Alt letters while the grid has the focus.
     if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // The grid's own keys: Insert adds a row, Ctrl+Delete deletes the current one (after the question).
+        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
+            TB_AddClick();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
+            TB_DeleteClick();
+            return true;
+        }
         if (key->modifiers() == Qt::AltModifier)
             if (QToolButton* b = m_toolBar->acceleratorButton(key->key())) {
                 b->click();

@@ -536,6 +536,18 @@ void TestAdminWindows::dictionaryTyping()
     QVERIFY(!openEditor(w.grid()));
     QCOMPARE(w.grid()->model()->rowCount(), 1);
     QCOMPARE(f.count(QStringLiteral("select * from City")), 1);
+    // The grid's keys: Insert adds a row ready for typing, Ctrl+Delete deletes after the question.
+    QTest::keyClick(w.grid(), Qt::Key_Insert);
+    QVERIFY(openEditor(w.grid()));
+    QTest::keyClicks(openEditor(w.grid()), QStringLiteral("Wuxi"));
+    f.click("TB_Save");
+    QCOMPARE(f.count(QStringLiteral("select * from City where Name='Wuxi'")), 1);
+    f.dialogs.clear();
+    f.dialogs.answerYes();
+    QTest::keyClick(w.grid(), Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("确定删除吗？")});
+    QCOMPARE(f.count(QStringLiteral("select * from City where Name='Wuxi'")), 0);
+    QCOMPARE(f.count(QStringLiteral("select * from City")), 1);
 }
 
 void TestAdminWindows::plusButtonOpensDictionary()
