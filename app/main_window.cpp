@@ -12,6 +12,7 @@
 #include "errordata/returned_list_import.h"
 #include "errordata/scan_bar_code_dialog.h"
 #include "platform/db_error.h"
+#include "report/ui/customer_print_commands.h"
 #include "widgets/dialogs.h"
 
 #include <QApplication>
@@ -319,6 +320,11 @@ QMdiSubWindow* MainWindow::openCustomerWindow(const QString& selfDataFlag)
         sub->setGeometry(2, sub->y(), outer.width() - 80, outer.height() - 100);
     }
     auto* customers = static_cast<CustomerWindow*>(sub->widget());
+    // The print menu's commands live with the window they print from, once per window.
+    if (!customers->findChild<CustomerPrintCommands*>()) {
+        auto* printing = new CustomerPrintCommands(customers->customerPage(), customers);
+        connect(customers, &CustomerWindow::printRequested, printing, &CustomerPrintCommands::run);
+    }
     customers->setSelfDataFlag(selfDataFlag);
     customers->setWindowTitle(selfDataFlag == QLatin1String("N") ? QStringLiteral("托管客户资料")
                                                                   : QStringLiteral("内部客户资料"));
