@@ -1,6 +1,7 @@
 #include "bench/bench_support.h"
 
 #include "db/schema.h"
+#include "db/schema_check.h"
 #include "platform/connection.h"
 #include "platform/db_error.h"
 
@@ -18,6 +19,18 @@
 namespace Bench {
 
 namespace {
+
+// A database kept from an earlier build takes the schema's newer steps.
+void upgradeKept(const ConnectionSettings& s)
+{
+    Connection c(s);
+    c.open();
+    const QList<int> passed = SchemaCheck::upgrade(c);
+    if (!passed.isEmpty()) {
+        c.execute(QStringLiteral("analyze"));
+        say(QStringLiteral("  upgraded the kept database's schema to version %1").arg(passed.last()));
+    }
+}
 
 void fill(Connection& c, qint64 rows)
 {
@@ -73,6 +86,7 @@ ConnectionSettings sqliteDatabase(const QString& cacheDir, qint64 rows, bool reb
         QFile::remove(path);
     if (QFileInfo::exists(path)) {
         say(QStringLiteral("SQLite: reusing %1").arg(path));
+        upgradeKept(s);
         return s;
     }
     say(QStringLiteral("SQLite: building %1").arg(path));
@@ -134,6 +148,8 @@ ConnectionSettings pgDatabase(ConnectionSettings server, qint64 rows, bool rebui
         }
         if (complete) {
             say(QStringLiteral("PostgreSQL: reusing database %1").arg(s.database));
+            c.close();
+            upgradeKept(s);
             return s;
         }
     }

@@ -10,6 +10,7 @@
 #include "platform/connection.h"
 #include "platform/data_set.h"
 #include "platform/db_error.h"
+#include "platform/sql_dialect.h"
 #include "platform/sql_text.h"
 
 #include <QCommandLineParser>
@@ -208,27 +209,32 @@ QString plainPage(const QString& condition, int page)
 }
 
 QList<Result> runCases(const QString& engineName, const ConnectionSettings& settings, BareEngine& bare, int repeat,
-                       const QString& fragment)
+                       const QStringList& fragments)
 {
     QList<Result> results;
     const QString scope = QStringLiteral("Y");
+    // The bare engine runs the statements as they reach the server from the client (the dialect's
+    // form of the same text), so that both sides do the same work.
+    const std::unique_ptr<SqlDialect> dialect = SqlDialect::create(settings.engine);
 
     struct Query {
         QString label;
         FilterTriple filter;
         QString condition;   // the WHERE condition as the server reads it
     };
-    QuickQueryInput withFragment;
-    withFragment.companyName = fragment;
-    const FilterTriple fragmentFilter = CustomerQuery::build(scope, withFragment);
+    QList<Query> queries;
     const FilterTriple allFilter = CustomerQuery::build(scope, {});
-    const QList<Query> queries{
-        {QStringLiteral("company like '%%1%'").arg(fragment), fragmentFilter, SqlText::unescape(fragmentFilter.pagingFilter)},
-        {QStringLiteral("no condition"), allFilter, SqlText::unescape(allFilter.pagingFilter)},
-    };
+    queries << Query{QStringLiteral("no condition"), allFilter, SqlText::unescape(allFilter.pagingFilter)};
+    for (const QString& fragment : fragments) {
+        QuickQueryInput withFragment;
+        withFragment.companyName = fragment;
+        const FilterTriple f = CustomerQuery::build(scope, withFragment);
+        queries << Query{QStringLiteral("company like '%%1%'").arg(fragment), f, SqlText::unescape(f.pagingFilter)};
+    }
 
     for (const Query& q : queries) {
-        const QString countSql = QStringLiteral("select count(*) from Customer where ") + q.condition;
+        const QString countSql = dialect->translate(QStringLiteral("select count(*) from Customer where ") + q.condition);
+        const QString page1Sql = dialect->translate(plainPage(q.condition, 1));
         const qint64 total = bare.count(countSql);
         const int pages = CustomerPager::pageCountFor(total);
         say(QStringLiteral("%1: %2 — %3 rows, %4 pages").arg(engineName, q.label).arg(total).arg(pages));
@@ -249,16 +255,16 @@ QList<Result> runCases(const QString& engineName, const ConnectionSettings& sett
             page->open();
             pager = std::make_unique<CustomerPager>(*page);
         };
-        auto barePage1 = [&] {
-            bare.count(countSql);
-            bare.rows(plainPage(q.condition, 1));
+        auto bareFresh = [&] {
+            bare.reopen();
+            bare.rows(kEmptySelect);
         };
         Result r;
         r.name = q.label + QStringLiteral(": total + page 1, new link");
-        r.bare = measure(repeat, [&] {
-            bare.reopen();
-            bare.rows(kEmptySelect);
-        }, barePage1);
+        r.bare = measure(repeat, bareFresh, [&] {
+            bare.count(countSql);
+            bare.rows(page1Sql);
+        });
         r.client = measure(repeat, fresh, [&] { pager->run(q.filter); });
         if (pager->total().recordCount != total || page->recordCount() != std::min<qint64>(total, 100))
             throw DbError(QStringLiteral("the client counted %1 rows, the engine %2").arg(pager->total().recordCount).arg(total));
@@ -266,20 +272,16 @@ QList<Result> runCases(const QString& engineName, const ConnectionSettings& sett
 
         Result counted;
         counted.name = q.label + QStringLiteral(": of which the total");
-        counted.bare = measure(repeat, [&] {
-            bare.reopen();
-            bare.rows(kEmptySelect);
-        }, [&] { bare.count(countSql); });
+        counted.bare = measure(repeat, bareFresh, [&] { bare.count(countSql); });
         counted.client = measure(repeat, fresh, [&] { conn->countRows(q.filter.querySql); });
         results << counted;
 
         Result first;
         first.name = q.label + QStringLiteral(": of which page 1");
         first.bare = measure(repeat, [&] {
-            bare.reopen();
-            bare.rows(kEmptySelect);
+            bareFresh();
             bare.count(countSql);
-        }, [&] { bare.rows(plainPage(q.condition, 1)); });
+        }, [&] { bare.rows(page1Sql); });
         first.client = measure(repeat, [&] {
             fresh();
             conn->countRows(q.filter.querySql);
@@ -288,22 +290,53 @@ QList<Result> runCases(const QString& engineName, const ConnectionSettings& sett
         }, [&] { page->open(); });
         results << first;
 
-        // Again on the same links: the client's page boundaries of this condition are still valid.
-        Result again;
-        again.name = q.label + QStringLiteral(": total + page 1, again");
-        again.bare = measure(repeat, nullptr, barePage1);
-        again.client = measure(repeat, nullptr, [&] { pager->run(q.filter); });
-        results << again;
-
+        // A later page, each run on a new link that has just run the query (count and page 1), the
+        // page itself fetched for the first time; the bare engine likewise after its count.
         for (int p : {std::max(1, pages / 2), pages}) {
+            const QString pageSql = dialect->translate(plainPage(q.condition, p));
             Result pr;
             pr.name = q.label + (p == pages ? QStringLiteral(": last page %1").arg(p) : QStringLiteral(": page %1").arg(p));
-            pr.bare = measure(repeat, nullptr, [&] { bare.rows(plainPage(q.condition, p)); });
-            pr.client = measure(repeat, nullptr, [&] { pager->loadPage(p); });
+            pr.bare = measure(repeat, [&] {
+                bareFresh();
+                bare.count(countSql);
+                bare.rows(page1Sql);
+            }, [&] { bare.rows(pageSql); });
+            pr.client = measure(repeat, [&] {
+                fresh();
+                pager->run(q.filter);
+            }, [&] { pager->loadPage(p); });
             const int expected = int(std::min<qint64>(100, total - qint64(p - 1) * 100));
             if (page->recordCount() != std::max(0, expected))
                 throw DbError(QStringLiteral("page %1 held %2 rows, not %3").arg(p).arg(page->recordCount()).arg(expected));
             results << pr;
+        }
+    }
+    return results;
+}
+
+// The server's ways of comparing text without regard to case, each count on the bare engine: the
+// citext column's own like (what the statement means), and the same column read as text with like
+// or ilike (what the client sends: like when the fragment has no cased letters, so the trigram
+// index serves either).
+QList<Result> compareTextForms(BareEngine& bare, int repeat, const QStringList& fragments)
+{
+    QList<Result> results;
+    for (const QString& fragment : fragments) {
+        const QString base = QStringLiteral("select count(*) from Customer where Self_Data='Y' and Company_Name");
+        const QList<QPair<QString, QString>> forms{
+            {QStringLiteral("citext like"), base + QStringLiteral(" like '%%1%'").arg(fragment)},
+            {QStringLiteral("text ilike"), base + QStringLiteral("::text ilike '%%1%'").arg(fragment)},
+            {QStringLiteral("text like"), base + QStringLiteral("::text like '%%1%'").arg(fragment)},
+        };
+        for (const auto& [label, sql] : forms) {
+            Result r;
+            r.name = QStringLiteral("count '%%1%', %2").arg(fragment, label);
+            r.bare = measure(repeat, [&] {
+                bare.reopen();
+                bare.rows(kEmptySelect);
+            }, [&] { bare.count(sql); });
+            r.client = r.bare;
+            results << r;
         }
     }
     return results;
@@ -325,8 +358,10 @@ int main(int argc, char** argv)
                                        QStringLiteral("both"));
     const QCommandLineOption repeatOpt(QStringLiteral("repeat"), QStringLiteral("runs of each case"), QStringLiteral("R"),
                                        QStringLiteral("5"));
-    const QCommandLineOption fragmentOpt(QStringLiteral("fragment"), QStringLiteral("two characters of a company name"),
-                                         QStringLiteral("TEXT"), QStringLiteral("科技"));
+    const QCommandLineOption fragmentOpt(QStringLiteral("fragment"),
+                                         QStringLiteral("fragments of company names, comma-separated: a frequent two-character one, "
+                                                        "a rare two-character one, a three-character one"),
+                                         QStringLiteral("TEXT"), QStringLiteral("科技,捷骏,网络科"));
     const QCommandLineOption rebuildOpt(QStringLiteral("rebuild"), QStringLiteral("build the databases anew"));
     const QCommandLineOption pgServerOpt(QStringLiteral("pg-server"),
                                          QStringLiteral("host:port of a PostgreSQL server to use instead of a cluster of our own"),
@@ -344,13 +379,14 @@ int main(int argc, char** argv)
     const QString cache = QDir(p.value(cacheOpt)).absolutePath();
     QDir().mkpath(cache);
     const bool rebuild = p.isSet(rebuildOpt);
+    const QStringList fragments = p.value(fragmentOpt).split(QLatin1Char(','), Qt::SkipEmptyParts);
 
     try {
         if (engine == QLatin1String("sqlite") || engine == QLatin1String("both")) {
             const ConnectionSettings s = sqliteDatabase(cache, rows, rebuild);
             BareSqlite bare(s.sqliteFilePath());
             printResults(QStringLiteral("SQLite %1 customers").arg(rows),
-                         runCases(QStringLiteral("SQLite"), s, bare, repeat, p.value(fragmentOpt)));
+                         runCases(QStringLiteral("SQLite"), s, bare, repeat, fragments));
         }
         if (engine == QLatin1String("postgresql") || engine == QLatin1String("both")) {
             std::unique_ptr<OwnCluster> cluster;
@@ -368,7 +404,9 @@ int main(int argc, char** argv)
             {
                 BarePostgres bare(s);
                 printResults(QStringLiteral("PostgreSQL %1 customers").arg(rows),
-                             runCases(QStringLiteral("PostgreSQL"), s, bare, repeat, p.value(fragmentOpt)));
+                             runCases(QStringLiteral("PostgreSQL"), s, bare, repeat, fragments));
+                printResults(QStringLiteral("PostgreSQL %1 customers, text comparisons (bare engine only)").arg(rows),
+                             compareTextForms(bare, repeat, fragments));
             }
         }
     } catch (const DbError& e) {

@@ -15,7 +15,8 @@ using CliOutput::out;
 QueryCustomersCommand::QueryCustomersCommand()
     : m_page(QStringLiteral("page"), QStringLiteral("页码，从 1 起"), QStringLiteral("N"), QStringLiteral("1")),
       m_showSql(QStringLiteral("show-sql"), QStringLiteral("同时显示查询语句、分页条件和查询说明")),
-      m_saveQuery(QStringLiteral("save-query"), QStringLiteral("查询后把查询条件存入查询历史（同“保存查询条件”）"))
+      m_saveQuery(QStringLiteral("save-query"), QStringLiteral("查询后把查询条件存入查询历史（同“保存查询条件”）")),
+      m_timing(QStringLiteral("timing"), QStringLiteral("最后显示本程序在总数、第 1 页和所要的页上各用的毫秒数"))
 {
 }
 
@@ -25,13 +26,13 @@ QStringList QueryCustomersCommand::synopsis() const
 {
     QStringList lines = CustomerConditions::synopsis();
     lines[0] = QStringLiteral("query-customers --user 帐号 [--password 密码] ") + lines[0];
-    lines << QStringLiteral("[--page N] [--show-sql] [--save-query]");
+    lines << QStringLiteral("[--page N] [--show-sql] [--save-query] [--timing]");
     return lines;
 }
 
 QList<QCommandLineOption> QueryCustomersCommand::options() const
 {
-    return m_conditions.options() + QList<QCommandLineOption>{m_page, m_showSql, m_saveQuery};
+    return m_conditions.options() + QList<QCommandLineOption>{m_page, m_showSql, m_saveQuery, m_timing};
 }
 
 ExitCode QueryCustomersCommand::run(const CommandLine& line)
@@ -87,6 +88,13 @@ ExitCode QueryCustomersCommand::run(const CommandLine& line)
     if (line.isSet(m_saveQuery)) {
         QueryHistory::WriteActionLog(session.dataModule(), pager, QueryHistory::queryAction());
         out(QStringLiteral("成功保存上一次的查询条件"));
+    }
+    if (line.isSet(m_timing)) {
+        const CustomerPager::Timing& t = pager.timing();
+        const auto ms = [](double v) { return QString::number(v, 'f', 1); };
+        out(QStringLiteral("total_ms ") + ms(t.totalMs));
+        out(QStringLiteral("page1_ms ") + ms(t.page1Ms));
+        out(QStringLiteral("page_ms ") + ms(t.pageMs));
     }
     return ExitCode::Ok;
 }

@@ -5,7 +5,8 @@
 
 // query-customers: the customer window's quick query, or with --advanced the advanced query, for a
 // logged-in user; prints the totals and one page of codes and company names, and with --save-query
-// keeps the query in the history as "保存查询条件" does.
+// keeps the query in the history as "保存查询条件" does; --timing adds the milliseconds spent on the
+// total, page 1 and the page asked for.
 class QueryCustomersCommand final : public CliCommand {
 public:
     QueryCustomersCommand();
@@ -20,4 +21,5 @@ private:
     const QCommandLineOption m_page;
     const QCommandLineOption m_showSql;
     const QCommandLineOption m_saveQuery;
+    const QCommandLineOption m_timing;
 };

@@ -4,6 +4,8 @@
 #include "platform/connection.h"
 #include "platform/data_set.h"
 
+#include <QElapsedTimer>
+
 namespace {
 const QString kCallHead = QStringLiteral("exec GetPagingData 'Customer','ID',100,");
 }
@@ -39,11 +41,16 @@ void CustomerPager::run(const FilterTriple& filter)
     // The count goes first: on SQLite it also prepares the paging of this condition.
     ADOCustomer.querySql = filter.querySql;
     ADOCustomer.recordCount = 0;
+    QElapsedTimer clock;
+    clock.start();
     const qint64 n = ADOCustomerPage.connection().countRows(filter.querySql);
+    m_timing.totalMs = clock.nsecsElapsed() / 1e6;
     ADOCustomer.recordCount = n;
+    clock.restart();
     ADOCustomerPage.close();
     ADOCustomerPage.setSql(firstPageSql(filter.pagingFilter));
     ADOCustomerPage.open();
+    m_timing.page1Ms = m_timing.pageMs = clock.nsecsElapsed() / 1e6;
 
     m_hasQuery = true;
     m_currentPage = 1;
@@ -56,9 +63,12 @@ void CustomerPager::run(const FilterTriple& filter)
 void CustomerPager::loadPage(int page)
 {
     WaitScope wait;
+    QElapsedTimer clock;
+    clock.start();
     ADOCustomerPage.close();
     ADOCustomerPage.setSql(pageSql(m_filter.pagingFilter, page));
     ADOCustomerPage.open();
+    m_timing.pageMs = clock.nsecsElapsed() / 1e6;
     m_currentPage = page;
     m_currentPageLabel = QStringLiteral("当前页：") + QString::number(page);
 }

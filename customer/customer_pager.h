@@ -57,6 +57,15 @@ public:
     QString currentPageLabel() const { return m_currentPageLabel; }
     QString totalPageLabel() const { return m_totalPageLabel; }
 
+    // Milliseconds spent in this process on the last count, the last page 1 and the last page
+    // fetched (page 1 included), so that anyone can check the figures on their own data.
+    struct Timing {
+        double totalMs = 0;
+        double page1Ms = 0;
+        double pageMs = 0;
+    };
+    const Timing& timing() const { return m_timing; }
+
 private:
     DataSet& ADOCustomerPage;
     QueryTotal ADOCustomer;
@@ -67,4 +76,5 @@ private:
     QString m_totalLabel;
     QString m_currentPageLabel = QStringLiteral("当前页：");
     QString m_totalPageLabel = QStringLiteral("总页数：");
+    Timing m_timing;
 };

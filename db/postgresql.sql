@@ -4,6 +4,8 @@
 -- Identifiers are unquoted: they fold to lower case and the client finds fields by any case.
 
 create extension if not exists citext;
+-- Trigram indexes: a fragment of a company name is found without reading every row.
+create extension if not exists pg_trgm;
 
 create domain bit01 as smallint check (value in (0, 1));
 
@@ -119,6 +121,25 @@ create index Customer_LinkMan on Customer (Main_LinkMan, Self_Data, Data_Type, A
 -- Every query is limited to one scope; with ID in the index a page's first ID is found from the
 -- index alone.
 create index Customer_Scope on Customer (Self_Data, ID);
+-- "Company_Name like '%fragment%'": the client compares as text (like, or ilike when the fragment
+-- has letters with a case), which this index serves for fragments of three characters or more.
+create index Customer_Company_Trgm on Customer using gin ((Company_Name::text) gin_trgm_ops);
+
+-- A counter that moves in every transaction writing to Customer, so that a client keeping the keys
+-- of a query's rows learns cheaply that they may be stale. Statement-level: one update per
+-- statement, however many rows it writes.
+create table Orvane_Change (Customer_Changes bigint not null);
+insert into Orvane_Change (Customer_Changes) values (0);
+create or replace function orvane_customer_changed() returns trigger
+language plpgsql
+as $$
+begin
+  update Orvane_Change set Customer_Changes = Customer_Changes + 1;
+  return null;
+end
+$$;
+create trigger Customer_Changed after insert or update or delete or truncate on Customer
+  for each statement execute function orvane_customer_changed();
 
 -- History of saved queries and exports.
 create table Action_log (

@@ -125,7 +125,7 @@ QString readOnlyReason(Connection& connection, const QMap<QString, QStringList>&
 
 namespace SchemaCheck {
 
-int currentVersion() { return 2; }
+int currentVersion() { return 3; }
 
 bool Report::usable() const
 {
@@ -295,9 +295,23 @@ QList<int> upgrade(Connection& connection)
         int to;
         QString sql;
     };
+    const bool pg = connection.engine() == Engine::PostgreSQL;
     const QList<Step> steps = {
         {2, QStringLiteral("create table Orvane_Schema (Version integer not null);\n"
                            "insert into Orvane_Schema (Version) values (2)")},
+        // The server's Customer change counter and the trigram index of company names (the
+        // embedded engine needs neither). Written so that a partly prepared database takes it too.
+        {3, pg ? QStringLiteral(
+                     "create extension if not exists pg_trgm;\n"
+                     "create index if not exists Customer_Company_Trgm on Customer using gin ((Company_Name::text) gin_trgm_ops);\n"
+                     "create table if not exists Orvane_Change (Customer_Changes bigint not null);\n"
+                     "insert into Orvane_Change (Customer_Changes) select 0 where not exists (select 1 from Orvane_Change);\n"
+                     "create or replace function orvane_customer_changed() returns trigger language plpgsql as $$\n"
+                     "begin\n  update Orvane_Change set Customer_Changes = Customer_Changes + 1;\n  return null;\nend\n$$;\n"
+                     "drop trigger if exists Customer_Changed on Customer;\n"
+                     "create trigger Customer_Changed after insert or update or delete or truncate on Customer\n"
+                     "  for each statement execute function orvane_customer_changed()")
+               : QString()},
     };
 
     const Report before = inspect(connection);

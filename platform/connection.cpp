@@ -94,7 +94,7 @@ QSqlQuery Connection::run(const QString& sql)
     settleStreaming();
     QSqlQuery q(link());
     q.setForwardOnly(true);
-    if (!q.exec(sql))
+    if (!q.exec(m_dialect->translate(sql)))
         throw DbError(sqlErrorText(q));
     return q;
 }
@@ -117,7 +117,7 @@ QSqlQuery Connection::runBound(const QString& sql, const QVariantList& values)
     settleStreaming();
     QSqlQuery q(link());
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
+    if (!q.prepare(m_dialect->translate(sql)))
         throw DbError(sqlErrorText(q));
     for (const QVariant& v : values)
         q.addBindValue(v);

@@ -4,9 +4,13 @@
 #include "platform/db_error.h"
 #include "platform/statement_scanner.h"
 
+#include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QtEndian>
+#include <libpq-fe.h>
 
 namespace {
 
@@ -27,7 +31,87 @@ FieldFamily pgFamily(const QString& dataType, const QString& domain)
     return FieldFamily::Text;
 }
 
+// True when lowering and raising the text cannot change what a pattern matches: no letter with a
+// case and no "_" (one character may lower to two).
+bool caseless(QStringView pattern)
+{
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('_'))
+            return false;
+        if (!c.isLetter())
+            continue;
+        switch (c.script()) {
+        case QChar::Script_Han:
+        case QChar::Script_Hiragana:
+        case QChar::Script_Katakana:
+        case QChar::Script_Hangul:
+        case QChar::Script_Bopomofo:
+            continue;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+PGconn* postgresHandle(Connection& connection)
+{
+    const QVariant v = connection.database().driver()->handle();
+    if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(v.data());
+}
+
 } // namespace
+
+void PostgresqlDialect::reset()
+{
+    m_paging.clear();
+    m_changeCounter.reset();
+}
+
+QString PostgresqlDialect::translate(const QString& sql) const { return caseInsensitiveLike(sql); }
+
+QString PostgresqlDialect::caseInsensitiveLike(const QString& sql)
+{
+    if (!sql.contains(QLatin1String("like"), Qt::CaseInsensitive))
+        return sql;
+    static const QRegularExpression tail(QStringLiteral(R"(([A-Za-z_][A-Za-z0-9_]*(?:\.[A-Za-z_][A-Za-z0-9_]*)?)\s+((?:not\s+)?)like\s*$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    StatementScanner::Rules rules;
+    rules.dollarQuotes = true;
+    StatementScanner scanner(sql, rules);
+    QString out;
+    out.reserve(sql.size() + 16);
+    qsizetype copied = 0;   // sql up to here is in out
+    qsizetype codeStart = -1, codeLength = 0;
+    StatementScanner::Piece piece;
+    while (scanner.next(piece)) {
+        const QStringView t = scanner.text(piece);
+        if (piece.kind == StatementScanner::Kind::Code) {
+            codeStart = piece.start;
+            codeLength = piece.length;
+            continue;
+        }
+        if (piece.kind == StatementScanner::Kind::Quoted && t.startsWith(QLatin1Char('\'')) && codeStart >= 0
+            && codeStart + codeLength == piece.start) {
+            const auto m = tail.match(QStringView(sql).mid(codeStart, codeLength));
+            if (m.hasMatch()) {
+                const qsizetype identEnd = codeStart + m.capturedEnd(1);
+                out += QStringView(sql).mid(copied, identEnd - copied);
+                out += QLatin1String("::text ");
+                out += m.capturedView(2);
+                out += caseless(StatementScanner::unquote(t)) ? QLatin1String("like ") : QLatin1String("ilike ");
+                copied = piece.start;
+            }
+        }
+        codeStart = -1;
+    }
+    if (copied == 0)
+        return sql;
+    out += QStringView(sql).mid(copied);
+    return out;
+}
 
 void PostgresqlDialect::open(const QString& connectionName, const ConnectionSettings& settings)
 {
@@ -96,8 +180,78 @@ TableInfo PostgresqlDialect::readTable(Connection& connection, const QString& ta
 
 Cursor PostgresqlDialect::page(Connection& connection, const PagingCall& call)
 {
+    if (std::optional<Cursor> rows = m_paging.page(connection, call))
+        return std::move(*rows);
     // The server owns the procedure; its arguments pass through as written.
     return connection.select(QStringLiteral("select * from GetPagingData(") + call.argumentText + QLatin1Char(')'));
+}
+
+qint64 PostgresqlDialect::countRows(Connection& connection, const QString& selectSql)
+{
+    // A plain "select * from Customer where C" is counted while the keys of C are kept for its pages.
+    if (const std::optional<qint64> n = m_paging.count(connection, selectSql))
+        return *n;
+    return SqlDialect::countRows(connection, selectSql);
+}
+
+std::optional<quint64> PostgresqlDialect::changeStamp(Connection& connection, const QString& table)
+{
+    // Only Customer carries a counter: a statement-level trigger adds one in every transaction that
+    // writes to it, so the counter moves exactly when the committed rows may have.
+    if (table.compare(QLatin1String("customer"), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    if (!m_changeCounter) {
+        Cursor c = connection.select(QStringLiteral("select to_regclass('orvane_change') is not null"));
+        m_changeCounter = c.next() && c.value(0).toBool();
+    }
+    if (!*m_changeCounter)
+        return std::nullopt;
+    Cursor c = connection.select(QStringLiteral("select Customer_Changes from Orvane_Change"));
+    if (!c.next())
+        return std::nullopt;
+    return c.value(0).toULongLong();
+}
+
+std::vector<qint64> PostgresqlDialect::matchingKeys(Connection& connection, const QString& table, const QString& key,
+                                                    const QString& condition)
+{
+    // One value holding every key, in binary: a few bytes a row instead of a result row each.
+    PGconn* pg = postgresHandle(connection);
+    if (!pg)
+        throw DbError(QStringLiteral("无法取得 PostgreSQL 连接"));
+    const QByteArray sql =
+        translate(QStringLiteral("select array_agg(%1) from %2 where %3\n").arg(key, table, condition)).toUtf8();
+    PGresult* r = PQexecParams(pg, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 1);
+    const std::unique_ptr<PGresult, void (*)(PGresult*)> result(r, PQclear);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        throw DbError(QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
+    std::vector<qint64> keys;
+    if (PQntuples(r) != 1 || PQgetisnull(r, 0, 0))
+        return keys;   // no matching row
+    // Array wire format: dimensions, null flag, element type, per dimension its length and lower
+    // bound, then per element its length and value.
+    const auto* p = reinterpret_cast<const uchar*>(PQgetvalue(r, 0, 0));
+    const int size = PQgetlength(r, 0, 0);
+    auto word = [&](int at) { return qFromBigEndian<qint32>(p + at); };
+    if (size < 20 || word(0) != 1)
+        throw DbError(QStringLiteral("服务器返回的键列表无法读取"));
+    const int count = word(12);
+    keys.reserve(size_t(count));
+    int at = 20;
+    for (int i = 0; i < count; ++i) {
+        if (at + 4 > size)
+            throw DbError(QStringLiteral("服务器返回的键列表不完整"));
+        const int len = word(at);
+        at += 4;
+        if (len == 4)
+            keys.push_back(qFromBigEndian<qint32>(p + at));
+        else if (len == 8)
+            keys.push_back(qFromBigEndian<qint64>(p + at));
+        else
+            throw DbError(QStringLiteral("服务器返回的键不是整数"));
+        at += len;
+    }
+    return keys;
 }
 
 QString PostgresqlDialect::parameter(FieldFamily family) const

@@ -1,17 +1,38 @@
 #pragma once
 
+#include "platform/key_paging.h"
 #include "platform/sql_dialect.h"
 
-// The shared server: the paging procedure is the server's own function, one result streams at a
-// time, timestamps are bound as text cast on the server, dollar-quoted bodies in batches.
-class PostgresqlDialect final : public SqlDialect {
+#include <optional>
+
+// The shared server: one result streams at a time, timestamps are bound as text cast on the server,
+// dollar-quoted bodies in batches. Customer pages are read by kept keys while the database carries
+// the Customer change counter; without it the server's own paging function answers.
+class PostgresqlDialect final : public SqlDialect, private KeyPaging::Engine {
 public:
     void open(const QString& connectionName, const ConnectionSettings& settings) override;
+    void reset() override;
     QStringList splitBatch(const QString& script) const override;
     TableInfo readTable(Connection& connection, const QString& table) override;
     Cursor page(Connection& connection, const PagingCall& call) override;
     void setStatementTimeout(Connection& connection, int milliseconds) override;
+    qint64 countRows(Connection& connection, const QString& selectSql) override;
     bool oneResultAtATime() const override { return true; }
     QString parameter(FieldFamily family) const override;
     QString matchesParameter(const QString& column, FieldFamily family) const override;
+    QString translate(const QString& sql) const override;
+
+    // "x like 'p'" as the server compares text without regard to case at the least cost:
+    // "x::text like 'p'" when p holds no letter that has a case (Chinese, digits), otherwise
+    // "x::text ilike 'p'". Both are what the citext comparison means, and a trigram index on
+    // x::text serves both; "not like" likewise.
+    static QString caseInsensitiveLike(const QString& sql);
+
+private:
+    std::optional<quint64> changeStamp(Connection& connection, const QString& table) override;
+    std::vector<qint64> matchingKeys(Connection& connection, const QString& table, const QString& key,
+                                     const QString& condition) override;
+
+    KeyPaging m_paging{*this};
+    std::optional<bool> m_changeCounter;   // whether the database has one; asked once per link
 };

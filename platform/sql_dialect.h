@@ -40,6 +40,9 @@ public:
     // DbError; 0 lifts the limit. What finished before stays done.
     virtual void setStatementTimeout(Connection& connection, int milliseconds) = 0;
 
+    // Statement text as this engine runs it best with the same meaning (the text itself by default).
+    virtual QString translate(const QString& sql) const { return sql; }
+
     // True when a result must be read to its end before the link runs another statement.
     virtual bool oneResultAtATime() const = 0;
     // The placeholder of a bound value for a column of the family.

@@ -16,19 +16,6 @@
 #include <algorithm>
 #include <sqlite3.h>
 
-// Page boundaries of one paging condition: the key of the first row of every page, so that any
-// page is one short range scan instead of an OFFSET over all rows before it.
-struct SqliteDialect::PagingIndex {
-    QString table;
-    QString key;
-    bool descending = false;
-    int pageSize = 100;
-    QString condition;     // normalised
-    quint64 stamp = 0;     // the database's change stamp when it was built
-    qint64 total = 0;
-    std::vector<qint64> firstKeys;
-};
-
 namespace {
 
 QString sqliteMessage(sqlite3* h) { return QString::fromUtf8(sqlite3_errmsg(h)); }
@@ -47,6 +34,21 @@ FieldFamily sqliteFamily(const QString& declared)
     if (t.contains(QLatin1String("BLOB")) || t.isEmpty())
         return FieldFamily::Binary;
     return FieldFamily::Number;
+}
+
+// orvane_keys(K): an aggregate that appends every K it sees to the dialect's collected keys and
+// yields their number. Keys leave the engine in one step of one statement, as cheaply as count(*)
+// reads them, instead of one step per row.
+void collectKeyStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* keys = static_cast<std::vector<qint64>*>(sqlite3_user_data(ctx));
+    keys->push_back(sqlite3_value_int64(argv[0]));
+}
+
+void collectKeyFinal(sqlite3_context* ctx)
+{
+    auto* keys = static_cast<std::vector<qint64>*>(sqlite3_user_data(ctx));
+    sqlite3_result_int64(ctx, qint64(keys->size()));
 }
 
 } // namespace
@@ -87,6 +89,12 @@ void SqliteDialect::open(const QString& connectionName, const ConnectionSettings
         throw DbError(QStringLiteral("%1 不是可用的数据库文件：%2").arg(QDir::toNativeSeparators(path), why));
     }
     probe.exec(QStringLiteral("pragma foreign_keys = on"));
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
+        sqlite3_create_function_v2(h, "orvane_keys", 1, SQLITE_UTF8, &m_collected, nullptr, collectKeyStep, collectKeyFinal,
+                                   nullptr);
+    }
 }
 
 void SqliteDialect::reset() { m_paging.clear(); }
@@ -152,60 +160,15 @@ TableInfo SqliteDialect::readTable(Connection& connection, const QString& table)
 
 qint64 SqliteDialect::countRows(Connection& connection, const QString& selectSql)
 {
-    // A plain "select * from T where C" over a table with an integer key is counted while the paging
-    // index of C is built, in the same pass.
-    static const QRegularExpression simple(QStringLiteral(R"(^\s*select\s+\*\s+from\s+([A-Za-z_][A-Za-z0-9_]*)\s+where\s+(.*)$)"),
-                                           QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const auto m = simple.match(selectSql);
-    if (m.hasMatch()) {
-        const TableInfo& info = connection.tableInfo(m.captured(1));
-        if (info.key.size() == 1 && info.columns[info.indexOf(info.key[0])].family == FieldFamily::Integer) {
-            try {
-                return pagingIndex(connection, info.name, info.key[0], false, 100, m.captured(2)).total;
-            } catch (const DbError&) {
-                // Not a bare condition (an ORDER BY, say): count it as a whole below.
-            }
-        }
-    }
+    // A plain "select * from T where C" is counted while the keys of C are kept for its pages.
+    if (const std::optional<qint64> n = m_paging.count(connection, selectSql))
+        return *n;
     return SqlDialect::countRows(connection, selectSql);
 }
 
-QString SqliteDialect::normaliseCondition(const QString& condition)
+std::optional<quint64> SqliteDialect::changeStamp(Connection& connection, const QString&)
 {
-    StatementScanner::Rules rules;
-    rules.comments = false;
-    StatementScanner scanner(condition, rules);
-    QString out;
-    out.reserve(condition.size());
-    bool space = false;
-    StatementScanner::Piece piece;
-    while (scanner.next(piece)) {
-        const QStringView t = scanner.text(piece);
-        if (piece.kind == StatementScanner::Kind::Quoted) {
-            if (space && !out.isEmpty())
-                out += QLatin1Char(' ');
-            space = false;
-            out += t;
-            continue;
-        }
-        for (const QChar c : t) {
-            if (c.isSpace()) {
-                space = true;
-                continue;
-            }
-            if (space && !out.isEmpty())
-                out += QLatin1Char(' ');
-            space = false;
-            out += c.toLower();
-        }
-    }
-    static const QRegularExpression head(QStringLiteral("^1 ?= ?1 and "));
-    out.remove(head);
-    return out;
-}
-
-quint64 SqliteDialect::changeStamp(Connection& connection)
-{
+    // Commits of other links move data_version; this link's own changes move its change count.
     sqlite3* h = nativeHandle(connection);
     Cursor q = connection.select(QStringLiteral("pragma data_version"));
     const quint64 other = q.next() ? q.value(0).toULongLong() : 0;
@@ -213,89 +176,35 @@ quint64 SqliteDialect::changeStamp(Connection& connection)
     return (other << 40) ^ own;
 }
 
-const SqliteDialect::PagingIndex& SqliteDialect::pagingIndex(Connection& connection, const QString& table, const QString& key,
-                                                             bool descending, int pageSize, const QString& condition)
+std::vector<qint64> SqliteDialect::matchingKeys(Connection& connection, const QString& table, const QString& key,
+                                                const QString& condition)
 {
-    const QString norm = normaliseCondition(condition);
-    const quint64 stamp = changeStamp(connection);
-    for (auto it = m_paging.begin(); it != m_paging.end(); ++it) {
-        PagingIndex& p = **it;
-        if (p.table.compare(table, Qt::CaseInsensitive) == 0 && p.key.compare(key, Qt::CaseInsensitive) == 0
-            && p.descending == descending && p.pageSize == pageSize && p.condition == norm) {
-            if (p.stamp == stamp)
-                return p;
-            m_paging.erase(it);
-            break;
-        }
-    }
     sqlite3* h = nativeHandle(connection);
     if (!h)
         throw DbError(QStringLiteral("无法取得 SQLite 连接"));
-    auto idx = std::make_unique<PagingIndex>();
-    idx->table = table;
-    idx->key = key;
-    idx->descending = descending;
-    idx->pageSize = pageSize;
-    idx->condition = norm;
-    idx->stamp = stamp;
-    // No ORDER BY: the engine may then answer from whichever index covers the condition (as it does
-    // for count(*)); the keys are put in order here.
-    const QByteArray sql = QStringLiteral("select %1 from %2 where %3\n")
-                               .arg(key, table, condition.trimmed().isEmpty() ? QStringLiteral("1=1") : condition)
-                               .toUtf8();
+    const QByteArray sql = QStringLiteral("select orvane_keys(%1) from %2 where %3\n").arg(key, table, condition).toUtf8();
+    m_collected.clear();
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(h, sql.constData(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
         throw DbError(sqliteMessage(h));
-    std::vector<qint64> keys;
-    bool ordered = true;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const qint64 k = sqlite3_column_int64(stmt, 0);
-        if (!keys.empty() && k < keys.back())
-            ordered = false;
-        keys.push_back(k);
-    }
+    const int rc = sqlite3_step(stmt);
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
+    std::vector<qint64> keys;
+    keys.swap(m_collected);
+    if (rc != SQLITE_ROW)
         throw DbError(sqliteMessage(h));
-    if (!ordered)
-        std::sort(keys.begin(), keys.end());
-    if (descending)
-        std::reverse(keys.begin(), keys.end());
-    const qint64 n = static_cast<qint64>(keys.size());
-    for (qint64 i = 0; i < n; i += pageSize)
-        idx->firstKeys.push_back(keys[static_cast<size_t>(i)]);
-    idx->total = n;
-    // A few recent conditions are enough: paging follows the last query.
-    if (m_paging.size() >= 8)
-        m_paging.erase(m_paging.begin());
-    m_paging.push_back(std::move(idx));
-    return *m_paging.back();
+    return keys;
 }
 
 Cursor SqliteDialect::page(Connection& connection, const PagingCall& call)
 {
-    if (!SqlText::isIdentifier(call.table) || !SqlText::isIdentifier(call.key))
-        throw DbError(QStringLiteral("GetPagingData 的表名或键名无效"));
-    if (call.order != QLatin1String("ASC") && call.order != QLatin1String("DESC"))
-        throw DbError(QStringLiteral("GetPagingData 的排序只能是 ASC 或 DESC"));
-    const bool desc = call.order == QLatin1String("DESC");
-    const QString columns = call.columns.trimmed().isEmpty() ? QStringLiteral("*") : call.columns;
+    if (std::optional<Cursor> rows = m_paging.page(connection, call))
+        return std::move(*rows);
+    // Another link kept changing the table: the plain statement, at whatever cost.
     const QString cond = call.condition.trimmed().isEmpty() ? QStringLiteral("1=1") : call.condition;
-    const QString dir = desc ? QStringLiteral("desc") : QStringLiteral("asc");
-    if (call.page < 1)
-        return connection.select(QStringLiteral("select %1 from %2 where 0").arg(columns, call.table));
-    if (call.page == 1)
-        return connection.select(QStringLiteral("select %1 from %2 where %3\n order by %4 %5 limit %6")
-                                     .arg(columns, call.table, cond, call.key, dir)
-                                     .arg(call.pageSize));
-    const PagingIndex& idx = pagingIndex(connection, call.table, call.key, desc, call.pageSize, call.condition);
-    const auto page = static_cast<size_t>(call.page - 1);
-    if (page >= idx.firstKeys.size())
-        return connection.select(QStringLiteral("select %1 from %2 where 0").arg(columns, call.table));
-    return connection.select(QStringLiteral("select %1 from %2 where %3 %4 %5 and (%6\n) order by %3 %7 limit %8")
-                                 .arg(columns, call.table, call.key, desc ? QStringLiteral("<=") : QStringLiteral(">="))
-                                 .arg(idx.firstKeys[page])
-                                 .arg(cond, dir)
-                                 .arg(call.pageSize));
+    return connection.select(QStringLiteral("select %1 from %2 where %3\n order by %4 %5 limit %6 offset %7")
+                                 .arg(call.columns.trimmed().isEmpty() ? QStringLiteral("*") : call.columns, call.table, cond,
+                                      call.key, call.order == QLatin1String("DESC") ? QStringLiteral("desc") : QStringLiteral("asc"))
+                                 .arg(call.pageSize)
+                                 .arg(qint64(call.page - 1) * call.pageSize));
 }

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "platform/key_paging.h"
 #include "platform/sql_dialect.h"
 
-#include <memory>
 #include <vector>
 
 // The embedded engine: a database file that is opened, never created; the paging procedure done
-// by the client with a cache of page boundaries; trigger bodies in batches.
+// by the client on kept keys; trigger bodies in batches.
 struct sqlite3;
 
-class SqliteDialect final : public SqlDialect {
+class SqliteDialect final : public SqlDialect, private KeyPaging::Engine {
 public:
     // The engine's own handle of an open SQLite connection; nullptr for any other link.
     static sqlite3* nativeHandle(Connection& connection);
@@ -27,16 +27,16 @@ public:
     bool oneResultAtATime() const override { return false; }
     QString matchesParameter(const QString& column, FieldFamily family) const override;
 
-    // Whitespace outside quotes collapsed to one blank, letters outside quotes lowered, a leading
-    // "1=1 and" dropped: two spellings of one condition share one cache entry.
-    static QString normaliseCondition(const QString& condition);
+    // Two spellings of one condition share one entry of kept keys (KeyPaging::normaliseCondition).
+    static QString normaliseCondition(const QString& condition) { return KeyPaging::normaliseCondition(condition); }
 
 private:
-    struct PagingIndex;
-    const PagingIndex& pagingIndex(Connection& connection, const QString& table, const QString& key, bool descending,
-                                   int pageSize, const QString& condition);
-    quint64 changeStamp(Connection& connection);
+    std::optional<quint64> changeStamp(Connection& connection, const QString& table) override;
+    std::vector<qint64> matchingKeys(Connection& connection, const QString& table, const QString& key,
+                                     const QString& condition) override;
 
-    std::vector<std::unique_ptr<PagingIndex>> m_paging;
+    KeyPaging m_paging{*this};
+    // Where the key-collecting aggregate puts the keys of the statement running now.
+    std::vector<qint64> m_collected;
     qint64 m_deadline = 0;   // msecs since the epoch at which a running statement is abandoned
 };

@@ -93,7 +93,7 @@ void TestStartup::unpreparedDatabase_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("zero-byte file") << QString() << QStringLiteral("数据库尚未初始化，请先运行 orvane-db init");
     QTest::newRow("newer schema") << QStringLiteral("update Orvane_Schema set Version = 5")
-                                  << QStringLiteral("数据库结构的版本是 5，比本程序所知的版本 2 新");
+                                  << QStringLiteral("数据库结构的版本是 5，比本程序所知的版本 3 新");
     QTest::newRow("table missing") << QStringLiteral("drop table Adjust_log") << QStringLiteral("缺少：Adjust_log 表");
 }
 

@@ -81,6 +81,22 @@ void TestCli::queryAndPage()
     QCOMPARE(r.out.size(), 3 + 80);
     QVERIFY(r.out.last().endsWith(QStringLiteral("\t丙公司30")));
 
+    // --timing adds three lines after the usual output, each a name and a number of milliseconds.
+    r = cli({QStringLiteral("--ini"), ini, QStringLiteral("query-customers"), QStringLiteral("--scope"), QStringLiteral("Y"),
+             QStringLiteral("--user"), QStringLiteral("Admin"), QStringLiteral("--password"), QStringLiteral("s3cret"),
+             QStringLiteral("--page"), QStringLiteral("2"), QStringLiteral("--timing")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out.size(), 3 + 80 + 3);
+    QVERIFY(r.out[3 + 79].endsWith(QStringLiteral("\t丙公司30")));
+    const QStringList names{QStringLiteral("total_ms"), QStringLiteral("page1_ms"), QStringLiteral("page_ms")};
+    for (int i = 0; i < 3; ++i) {
+        const QStringList parts = r.out[3 + 80 + i].split(QLatin1Char(' '));
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(parts[0], names[i]);
+        bool ok = false;
+        QVERIFY(parts[1].toDouble(&ok) >= 0 && ok);
+    }
+
     r = cli({QStringLiteral("--ini"), ini, QStringLiteral("query-customers"), QStringLiteral("--scope"), QStringLiteral("Y"),
              QStringLiteral("--user"), QStringLiteral("Admin"), QStringLiteral("--password"), QStringLiteral("s3cret"),
              QStringLiteral("--page"), QStringLiteral("3")});

@@ -22,18 +22,18 @@ private slots:
         QTest::addColumn<QString>("problem");   // part of the explanation; empty when none is expected
         for (const Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
             const char* e = engine == Engine::SQLite ? "sqlite" : "postgresql";
-            QTest::addRow("%s: as orvane-db init made it", e) << engine << true << "" << true << 2 << "";
+            QTest::addRow("%s: as orvane-db init made it", e) << engine << true << "" << true << 3 << "";
             QTest::addRow("%s: prepared before the version marker", e)
                 << engine << true << "drop table Orvane_Schema" << true << 1 << "";
             QTest::addRow("%s: not prepared", e) << engine << false << "" << false << 1 << "数据库尚未初始化，请先运行 orvane-db init";
             QTest::addRow("%s: a newer version", e)
                 << engine << true << "update Orvane_Schema set Version = 7" << false << 7 << "请先把这台电脑上的 Orvane 更新";
             QTest::addRow("%s: a column dropped", e) << engine << true << "alter table Customer drop column Comsum_Character" << false
-                                                     << 2 << "缺少：Customer.Comsum_Character 列。请从备份恢复";
-            QTest::addRow("%s: a dictionary dropped", e) << engine << true << "drop table City" << false << 2 << "缺少：City 表";
+                                                     << 3 << "缺少：Customer.Comsum_Character 列。请从备份恢复";
+            QTest::addRow("%s: a dictionary dropped", e) << engine << true << "drop table City" << false << 3 << "缺少：City 表";
             QTest::addRow("%s: an older marked version lacking a column", e)
                 << engine << true << "update Orvane_Schema set Version = 1; alter table Pub_User drop column AuditName" << false << 1
-                << "数据库结构是旧版本 1，本程序需要版本 2，缺少：Pub_User.AuditName 列。请先备份数据库（orvane-db backup 文件名），再运行 orvane-db upgrade";
+                << "数据库结构是旧版本 1，本程序需要版本 3，缺少：Pub_User.AuditName 列。请先备份数据库（orvane-db backup 文件名），再运行 orvane-db upgrade";
         }
     }
     void inspect()
@@ -85,12 +85,29 @@ private slots:
         SKIP_WITHOUT_ENGINE(engine);
         TestDatabase db(engine);
         db.connection().execute(QStringLiteral("drop table Orvane_Schema"));
-        QCOMPARE(SchemaCheck::upgrade(db.connection()), QList<int>{2});
+        QCOMPARE(SchemaCheck::upgrade(db.connection()), (QList<int>{2, 3}));
         SchemaCheck::Report r = SchemaCheck::inspect(db.connection());
         QVERIFY(r.marked);
         QCOMPARE(r.version, SchemaCheck::currentVersion());
         QVERIFY(r.usable());
         QCOMPARE(SchemaCheck::upgrade(db.connection()), QList<int>{});
+        if (engine == Engine::PostgreSQL) {
+            // A database of version 2 gains the Customer change counter and the trigram index.
+            db.connection().execute(QStringLiteral("drop trigger Customer_Changed on Customer; drop table Orvane_Change; "
+                                                   "drop index Customer_Company_Trgm; update Orvane_Schema set Version = 2"));
+            QCOMPARE(SchemaCheck::upgrade(db.connection()), QList<int>{3});
+            auto other = db.openAnother();
+            auto changes = [&] {
+                Cursor q = other->query(QStringLiteral("select Customer_Changes from Orvane_Change"));
+                return q.next() ? q.value(0).toLongLong() : -1;
+            };
+            const qint64 before = changes();
+            QCOMPARE(before, 0);
+            db.connection().execute(QStringLiteral("insert into Customer (Code, Company_Name) values ('I1', '甲公司')"));
+            db.connection().execute(QStringLiteral("update Customer set Company_Name = '乙公司' where 1 = 0"));
+            QCOMPARE(changes(), before + 2);
+            QVERIFY(db.connection().hasRows(QStringLiteral("select 1 from pg_indexes where indexname = 'customer_company_trgm'")));
+        }
 
         // Nothing is done to a database of a newer version than the program knows.
         db.connection().execute(QStringLiteral("update Orvane_Schema set Version = 9"));

@@ -166,6 +166,87 @@ private slots:
         QCOMPARE(idsOf(c.query(pageCall(3, cond, false))), internal.mid(202, 48));
     }
 
+    // Another workstation (or this link) inserts, deletes and edits matching rows between page
+    // fetches: every page then holds exactly what the plain statement "... order by ID limit 100
+    // offset k" shows at that moment, whatever keys were kept for the condition.
+    void pagingUnderChange_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("condition");   // as the server reads it
+        QTest::addColumn<bool>("sameLink");       // the changes come from the paging link itself
+        QTest::addColumn<QStringList>("changes"); // one before each page fetch, in turn
+        const QStringList edits{
+            "insert into Customer (Code, Self_Data, Company_Name) values ('X1', 'Y', '新公司1')",
+            "delete from Customer where ID in (select ID from Customer where Self_Data='Y' and Company_Name like '%公司%' "
+            "order by ID limit 3)",
+            "update Customer set Company_Name='改名' where ID in (select ID from Customer where Self_Data='Y' "
+            "and Company_Name like '%公司%' order by ID limit 5 offset 150)",
+            "update Customer set Company_Name='改成公司' where ID in (select ID from Customer where Self_Data='Y' "
+            "and Company_Name like '%工厂%' order by ID limit 4)",
+            "insert into Customer (Code, Self_Data, Company_Name) select 'Z' || ID, 'Y', '后来的公司' from Customer "
+            "where Self_Data='Y' and ID < 60",
+            "delete from Customer where Self_Data='Y' and Company_Name like '%公司%' and ID > 300",
+            "update Customer set Self_Data='N' where ID in (select max(ID) from Customer where Self_Data='Y')",
+        };
+        const QStringList rare{
+            "update Customer set Company_Name='公司17号' where ID = (select min(ID) from Customer where Company_Name like '%工厂%')",
+            "delete from Customer where ID = (select min(ID) from Customer where Company_Name like '%公司17%')",
+            "insert into Customer (Code, Self_Data, Company_Name) values ('R1', 'Y', '公司170')",
+        };
+        for (const Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
+            const char* e = engine == Engine::SQLite ? "sqlite" : "postgresql";
+            QTest::addRow("%s: frequent fragment, another link", e)
+                << engine << "Self_Data='Y' and Company_Name like '%公司%' " << false << edits;
+            QTest::addRow("%s: frequent fragment, the same link", e)
+                << engine << "Self_Data='Y' and Company_Name like '%公司%' " << true << edits;
+            QTest::addRow("%s: whole scope, another link", e) << engine << "Self_Data='Y' " << false << edits;
+            QTest::addRow("%s: rare fragment, another link", e)
+                << engine << "Self_Data='Y' and Company_Name like '%公司17%' " << false << rare;
+        }
+    }
+    void pagingUnderChange()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, condition);
+        QFETCH(bool, sameLink);
+        QFETCH(QStringList, changes);
+        SKIP_WITHOUT_ENGINE(engine);
+        TestDatabase db(engine);
+        Connection& c = db.connection();
+        QStringList batch;
+        for (int i = 1; i <= 450; ++i)
+            batch << QString("insert into Customer (Code, Self_Data, Company_Name) values ('C%1', '%2', '%3%1')")
+                         .arg(i)
+                         .arg(i % 10 == 0 ? "N" : "Y", i % 3 == 0 ? "工厂" : "公司");
+        c.execute(batch.join(";\n"));
+        auto other = db.openAnother();
+        Connection& writer = sameLink ? c : *other;
+        const QString escaped = SqlText::escape(condition);
+        auto plain = [&](int page) {
+            return idsOf(other->query(QString("select * from Customer where %1 order by ID limit 100 offset %2")
+                                          .arg(condition)
+                                          .arg((page - 1) * 100)));
+        };
+        auto plainCount = [&] { return other->countRows("select * from Customer where " + condition); };
+
+        // The query as the window runs it: the count keeps the keys, then page 1 and page 2.
+        QCOMPARE(c.countRows("select * from Customer where 1=1 and " + condition), plainCount());
+        QCOMPARE(idsOf(c.query(pageCall(1, escaped, true))), plain(1));
+        QCOMPARE(idsOf(c.query(pageCall(2, escaped, false))), plain(2));
+        // Then each change, and every page (one past the last included) after it, walked both ways.
+        for (const QString& change : changes) {
+            writer.execute(change);
+            const int pages = int(plainCount() / 100) + 2;
+            for (int p = 1; p <= pages; ++p)
+                QCOMPARE(idsOf(c.query(pageCall(p, escaped, false))), plain(p));
+            for (int p = pages; p >= 1; --p)
+                QCOMPARE(idsOf(c.query(pageCall(p, escaped, p == 1))), plain(p));
+        }
+        // The count of the new moment keeps the new keys.
+        QCOMPARE(c.countRows("select * from Customer where 1=1 and " + condition), plainCount());
+        QCOMPARE(idsOf(c.query(pageCall(2, escaped, false))), plain(2));
+    }
+
     void pagingEmptyResultHasEveryColumn_data() { addEngines(); }
     void pagingEmptyResultHasEveryColumn()
     {
@@ -225,16 +306,43 @@ private slots:
         QCOMPARE(seen, internal);
     }
 
-    void caseInsensitiveText_data() { addEngines(); }
+    // Text compares without regard to case in equality and in every form of like, also when the
+    // engine is asked in the cheapest form it has, and through the paging call.
+    void caseInsensitiveText_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("count");
+        const QList<QPair<QString, int>> cases{
+            {"Company_Name ='o''brien 贸易' and data_type='企业数据'", 1},
+            {"company_name like '%BRIEN%'", 1},
+            {"Company_Name like 'o''brie_ 贸易'", 1},
+            {"Company_Name like '%o''B%' and Company_Name like '%贸易%'", 1},
+            {"Company_Name not like '%brien%' and Company_Name like '%贸易%'", 0},
+            {"c.Company_Name like '%公司2_'", 10},
+            {"Company_Name like '%公司2%' and main_linkman like '%ZHANG%'", 1},
+            {"Company_Name like '%公司2%' and main_linkman not like '%zhang%'", 0},
+            {"Company_Name like '%公司2%' and main_linkman not like '%li%'", 1},
+            {"Self_Data like 'y' and Company_Name like '%司1%'", 92},
+        };
+        for (const Engine engine : {Engine::SQLite, Engine::PostgreSQL})
+            for (const auto& [where, count] : cases)
+                QTest::addRow("%s: %s", engine == Engine::SQLite ? "sqlite" : "postgresql", qPrintable(where))
+                    << engine << where << count;
+    }
     void caseInsensitiveText()
     {
         QFETCH(Engine, engine);
+        QFETCH(QString, where);
+        QFETCH(int, count);
         SKIP_WITHOUT_ENGINE(engine);
         TestDatabase db(engine);
         Connection& c = db.connection();
         fillCustomers(c);
-        QVERIFY(c.hasRows("select id from Customer where Company_Name ='o''brien 贸易' and data_type='企业数据'"));
-        QCOMPARE(c.countRows("select * from Customer where company_name like '%BRIEN%'"), 1);
+        c.execute("update Customer set Main_LinkMan='Zhang San' where Code='I21'");
+        QCOMPARE(c.countRows("select * from Customer c where " + where), count);
+        if (!where.startsWith("c."))
+            QCOMPARE(idsOf(c.query(pageCall(1, SqlText::escape(where), true))).size(), std::min(count, 100));
     }
 
     void missingFileIsNotCreated()

@@ -4,6 +4,7 @@
 #include "platform/db_error.h"
 #include "platform/ini_file.h"
 #include "platform/paging_call.h"
+#include "platform/postgresql_dialect.h"
 #include "platform/sql_dialect.h"
 #include "platform/sql_text.h"
 #include "platform/sqlite_dialect.h"
@@ -82,6 +83,35 @@ private slots:
     }
 
     // A quote or comment left open runs to the end of the script: nothing after it is run on its own.
+    // The server's like, written as text compared in the cheapest case-insensitive form: like for
+    // fragments without cased letters, ilike otherwise; quoted text and other statements untouched.
+    void serverLike_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("chinese fragment") << "select * from Customer where 1=1 and Company_Name like '%科技%' "
+                                          << "select * from Customer where 1=1 and Company_Name::text like '%科技%' ";
+        QTest::newRow("letters") << "where main_linkman like '%Wang%'" << "where main_linkman::text ilike '%Wang%'";
+        QTest::newRow("digits and signs") << "where Tel LIKE '%010-5%'" << "where Tel::text like '%010-5%'";
+        QTest::newRow("one-character wildcard") << "where a like '公司_'" << "where a::text ilike '公司_'";
+        QTest::newRow("not like, qualified name") << "where c.Company_Name  not   like '%公司%'"
+                                                  << "where c.Company_Name::text not   like '%公司%'";
+        QTest::newRow("quote inside, two conditions")
+            << "where x like '%O''B%' and y like '%甲%' escape '!'" << "where x::text ilike '%O''B%' and y::text like '%甲%' escape '!'";
+        QTest::newRow("like inside a literal") << "select 'a like ''b''' as t" << "select 'a like ''b''' as t";
+        QTest::newRow("bound value") << "where x like ?" << "where x like ?";
+        QTest::newRow("function body") << "create function f() returns int as $$ select 1 where 'a' like 'a' $$ language sql"
+                                       << "create function f() returns int as $$ select 1 where 'a' like 'a' $$ language sql";
+        QTest::newRow("no like") << "update Customer set RejectData='是' where Company_Name='x'"
+                                 << "update Customer set RejectData='是' where Company_Name='x'";
+    }
+    void serverLike()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        QCOMPARE(PostgresqlDialect::caseInsensitiveLike(sql), expected);
+    }
+
     void batchWithOpenEnds_data()
     {
         QTest::addColumn<QString>("script");
