@@ -3,6 +3,7 @@
 // of another version. The programs run as a user without the right to write where the test says so
 // (as root, through setpriv as nobody, since root may write anything).
 #include "db/schema.h"
+#include "db/schema_check.h"
 #include "platform/connection.h"
 #include "tests/support/test_database.h"
 
@@ -101,7 +102,7 @@ private slots:
             options.count = 2000;
             Schema::addDemoCustomers(c, options);
             if (state == QLatin1String("newer"))
-                c.execute(QStringLiteral("update Orvane_Schema set Version = 3"));
+                c.execute(QStringLiteral("update Orvane_Schema set Version = %1").arg(SchemaCheck::currentVersion() + 1));
             if (state == QLatin1String("unmarked"))
                 c.execute(QStringLiteral("drop table Orvane_Schema"));
         }
