@@ -140,6 +140,10 @@ end
 $$;
 create trigger Customer_Changed after insert or update or delete or truncate on Customer
   for each statement execute function orvane_customer_changed();
+-- The keys of a query's rows in one array, like array_agg but with a combine step, so that the
+-- server can read them with parallel workers as it does for count(*).
+create aggregate orvane_keys(integer) (sfunc = array_append, stype = integer[], combinefunc = array_cat,
+  parallel = safe);
 
 -- History of saved queries and exports.
 create table Action_log (

@@ -299,8 +299,9 @@ QList<int> upgrade(Connection& connection)
     const QList<Step> steps = {
         {2, QStringLiteral("create table Orvane_Schema (Version integer not null);\n"
                            "insert into Orvane_Schema (Version) values (2)")},
-        // The server's Customer change counter and the trigram index of company names (the
-        // embedded engine needs neither). Written so that a partly prepared database takes it too.
+        // The server's Customer change counter, the key-collecting aggregate and the trigram index
+        // of company names (the embedded engine needs none of them). Written so that a partly
+        // prepared database takes it too.
         {3, pg ? QStringLiteral(
                      "create extension if not exists pg_trgm;\n"
                      "create index if not exists Customer_Company_Trgm on Customer using gin ((Company_Name::text) gin_trgm_ops);\n"
@@ -310,7 +311,10 @@ QList<int> upgrade(Connection& connection)
                      "begin\n  update Orvane_Change set Customer_Changes = Customer_Changes + 1;\n  return null;\nend\n$$;\n"
                      "drop trigger if exists Customer_Changed on Customer;\n"
                      "create trigger Customer_Changed after insert or update or delete or truncate on Customer\n"
-                     "  for each statement execute function orvane_customer_changed()")
+                     "  for each statement execute function orvane_customer_changed();\n"
+                     "drop aggregate if exists orvane_keys(integer);\n"
+                     "create aggregate orvane_keys(integer) (sfunc = array_append, stype = integer[], combinefunc = array_cat,\n"
+                     "  parallel = safe)")
                : QString()},
     };
 

@@ -42,6 +42,34 @@ KeyPaging::~KeyPaging() = default;
 
 void KeyPaging::clear() { m_entries.clear(); }
 
+// Keys come as a few ascending runs (one per server process that read them, or one run when read
+// in key order): merging the runs costs far less than sorting them all; any other order is sorted.
+void KeyPaging::sortKeys(std::vector<qint64>& keys)
+{
+    std::vector<size_t> starts{0};
+    for (size_t i = 1; i < keys.size(); ++i) {
+        if (keys[i] < keys[i - 1]) {
+            starts.push_back(i);
+            if (starts.size() > 16) {
+                std::sort(keys.begin(), keys.end());
+                return;
+            }
+        }
+    }
+    while (starts.size() > 1) {
+        std::vector<size_t> merged;
+        for (size_t r = 0; r < starts.size(); r += 2) {
+            merged.push_back(starts[r]);
+            if (r + 1 < starts.size()) {
+                const size_t end = r + 2 < starts.size() ? starts[r + 2] : keys.size();
+                std::inplace_merge(keys.begin() + qsizetype(starts[r]), keys.begin() + qsizetype(starts[r + 1]),
+                                   keys.begin() + qsizetype(end));
+            }
+        }
+        starts.swap(merged);
+    }
+}
+
 QString KeyPaging::normaliseCondition(const QString& condition)
 {
     StatementScanner::Rules rules;
@@ -102,8 +130,7 @@ const KeyPaging::Entry* KeyPaging::keys(Connection& connection, const QString& t
         // Keys read while another link changed the table belong to no one stamp: read them again.
         if (m_engine.changeStamp(connection, table) != stamp)
             continue;
-        if (!std::is_sorted(found.begin(), found.end()))
-            std::sort(found.begin(), found.end());
+        sortKeys(found);
         if (m_entries.size() >= kKept)
             m_entries.erase(m_entries.begin());
         m_entries.push_back(std::make_unique<Entry>(Entry{table, key, norm, *stamp, KeyList(std::move(found))}));

@@ -60,6 +60,8 @@ public:
     // Whitespace outside quotes collapsed to one blank, letters outside quotes lowered, a leading
     // "1=1 and" dropped: two spellings of one condition share one entry.
     static QString normaliseCondition(const QString& condition);
+    // Puts keys in ascending order; cheap for a few ascending runs (what parallel readers return).
+    static void sortKeys(std::vector<qint64>& keys);
 
 private:
     struct Entry;

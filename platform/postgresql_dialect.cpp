@@ -201,7 +201,8 @@ std::optional<quint64> PostgresqlDialect::changeStamp(Connection& connection, co
     if (table.compare(QLatin1String("customer"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
     if (!m_changeCounter) {
-        Cursor c = connection.select(QStringLiteral("select to_regclass('orvane_change') is not null"));
+        Cursor c = connection.select(QStringLiteral(
+            "select to_regclass('orvane_change') is not null and to_regprocedure('orvane_keys(integer)') is not null"));
         m_changeCounter = c.next() && c.value(0).toBool();
     }
     if (!*m_changeCounter)
@@ -215,12 +216,14 @@ std::optional<quint64> PostgresqlDialect::changeStamp(Connection& connection, co
 std::vector<qint64> PostgresqlDialect::matchingKeys(Connection& connection, const QString& table, const QString& key,
                                                     const QString& condition)
 {
-    // One value holding every key, in binary: a few bytes a row instead of a result row each.
+    // One value holding every key, in binary: a few bytes a row instead of a result row each. The
+    // schema's orvane_keys is array_agg that the server may split over parallel workers, as it
+    // does for count(*).
     PGconn* pg = postgresHandle(connection);
     if (!pg)
         throw DbError(QStringLiteral("无法取得 PostgreSQL 连接"));
     const QByteArray sql =
-        translate(QStringLiteral("select array_agg(%1) from %2 where %3\n").arg(key, table, condition)).toUtf8();
+        translate(QStringLiteral("select orvane_keys(%1) from %2 where %3\n").arg(key, table, condition)).toUtf8();
     PGresult* r = PQexecParams(pg, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 1);
     const std::unique_ptr<PGresult, void (*)(PGresult*)> result(r, PQclear);
     if (PQresultStatus(r) != PGRES_TUPLES_OK)

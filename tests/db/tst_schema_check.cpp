@@ -94,7 +94,8 @@ private slots:
         if (engine == Engine::PostgreSQL) {
             // A database of version 2 gains the Customer change counter and the trigram index.
             db.connection().execute(QStringLiteral("drop trigger Customer_Changed on Customer; drop table Orvane_Change; "
-                                                   "drop index Customer_Company_Trgm; update Orvane_Schema set Version = 2"));
+                                                   "drop index Customer_Company_Trgm; drop aggregate orvane_keys(integer); "
+                                                   "update Orvane_Schema set Version = 2"));
             QCOMPARE(SchemaCheck::upgrade(db.connection()), QList<int>{3});
             auto other = db.openAnother();
             auto changes = [&] {
@@ -107,6 +108,9 @@ private slots:
             db.connection().execute(QStringLiteral("update Customer set Company_Name = '乙公司' where 1 = 0"));
             QCOMPARE(changes(), before + 2);
             QVERIFY(db.connection().hasRows(QStringLiteral("select 1 from pg_indexes where indexname = 'customer_company_trgm'")));
+            Cursor keys = db.connection().query(QStringLiteral("select cardinality(orvane_keys(ID)) from Customer"));
+            QVERIFY(keys.next());
+            QCOMPARE(keys.value(0).toInt(), 1);
         }
 
         // Nothing is done to a database of a newer version than the program knows.

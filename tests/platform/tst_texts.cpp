@@ -3,6 +3,7 @@
 #include "platform/date_text.h"
 #include "platform/db_error.h"
 #include "platform/ini_file.h"
+#include "platform/key_paging.h"
 #include "platform/paging_call.h"
 #include "platform/postgresql_dialect.h"
 #include "platform/sql_dialect.h"
@@ -85,6 +86,30 @@ private slots:
     // A quote or comment left open runs to the end of the script: nothing after it is run on its own.
     // The server's like, written as text compared in the cheapest case-insensitive form: like for
     // fragments without cased letters, ilike otherwise; quoted text and other statements untouched.
+    // Kept keys come in any order; a few ascending runs (parallel readers) are merged.
+    void sortKeys_data()
+    {
+        QTest::addColumn<QList<qlonglong>>("keys");
+        QTest::newRow("none") << QList<qlonglong>{};
+        QTest::newRow("ascending") << QList<qlonglong>{1, 2, 5, 9};
+        QTest::newRow("three runs") << QList<qlonglong>{4, 8, 12, 1, 2, 20, 3, 5, 6, 7};
+        QTest::newRow("two runs, second one row") << QList<qlonglong>{5, 6, 7, 1};
+        QList<qlonglong> many;
+        for (int i = 0; i < 60; ++i)
+            many << (i * 37) % 61;
+        QTest::newRow("many runs") << many;
+        QTest::newRow("descending") << QList<qlonglong>{9, 7, 3, 1};
+    }
+    void sortKeys()
+    {
+        QFETCH(QList<qlonglong>, keys);
+        std::vector<qint64> got(keys.begin(), keys.end());
+        KeyPaging::sortKeys(got);
+        std::vector<qint64> expected(keys.begin(), keys.end());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(got, expected);
+    }
+
     void serverLike_data()
     {
         QTest::addColumn<QString>("sql");
