@@ -7,7 +7,9 @@
 #include "app/login_dialog.h"
 #include "core/data_files.h"
 #include "core/data_module.h"
+#include "customer/customer_aquery_dialog.h"
 #include "customer/customer_window.h"
+#include "customer/query_log_window.h"
 #include "errordata/adjust_data_log_window.h"
 #include "errordata/returned_list_import.h"
 #include "errordata/scan_bar_code_dialog.h"
@@ -314,7 +316,12 @@ QMdiSubWindow* MainWindow::ShowChildForm(const QMetaObject& cls, const std::func
 
 QMdiSubWindow* MainWindow::openCustomerWindow(const QString& selfDataFlag)
 {
-    QMdiSubWindow* sub = ShowChildForm<CustomerWindow>();
+    QMdiSubWindow* sub = ShowChildForm(CustomerWindow::staticMetaObject, [this] {
+        auto* created = new CustomerWindow;
+        connect(created, &CustomerWindow::advancedQueryRequested, this,
+                [this, created] { advancedQueryDialog()->showFor(created); });
+        return created;
+    });
     if (!sub->isMaximized()) {
         const QSize outer = frameGeometry().size();
         sub->setGeometry(2, sub->y(), outer.width() - 80, outer.height() - 100);
@@ -504,8 +511,22 @@ void MainWindow::N32Click()
         frmScanBarCode = new ScanBarCodeDialog(this);
     frmScanBarCode->exec();
 }
-void MainWindow::N24Click() { notYetAvailable(); }
-void MainWindow::N25Click() { notYetAvailable(); }
+void MainWindow::N24Click() { queryLogWindow()->showModal(); }
+void MainWindow::N25Click() { queryLogWindow()->showModal(); }
+
+CustomerAQueryDialog* MainWindow::advancedQueryDialog()
+{
+    if (!m_advancedQuery)
+        m_advancedQuery = new CustomerAQueryDialog(this);
+    return m_advancedQuery;
+}
+
+QueryLogWindow* MainWindow::queryLogWindow()
+{
+    if (!m_queryLog)
+        m_queryLog = new QueryLogWindow(this);
+    return m_queryLog;
+}
 
 void MainWindow::N33Click() { m_urlOpener(QUrl(makerUrl())); }
 

@@ -8,9 +8,11 @@
 #include <QUrl>
 #include <functional>
 
+class CustomerAQueryDialog;
 class CustomerWindow;
 class DictionaryWindow;
 class ScriptWindow;
+class QueryLogWindow;
 class QAction;
 class QLabel;
 class QMdiArea;
@@ -53,6 +55,10 @@ public:
     QMdiSubWindow* findChildForm(const QMetaObject& cls) const;
     // Opens the customer window for internal ("Y") or entrusted ("N") customers.
     QMdiSubWindow* openCustomerWindow(const QString& selfDataFlag);
+
+    // The advanced query and the history window: made at first use and kept for the run.
+    CustomerAQueryDialog* advancedQueryDialog();
+    QueryLogWindow* queryLogWindow();
 
     // ShellCommands: runs the dictionary item of the table.
     void runDictionaryCommand(const QString& table) override;
@@ -110,6 +116,8 @@ private:
     QList<QPointer<QMdiSubWindow>> childForms() const;
 
     QMdiArea* m_mdiArea = nullptr;
+    CustomerAQueryDialog* m_advancedQuery = nullptr;
+    QueryLogWindow* m_queryLog = nullptr;
     QList<QLabel*> m_panels;
     QHash<QString, QAction*> m_items;
     LoginStep m_loginStep;

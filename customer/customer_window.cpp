@@ -2,6 +2,7 @@
 
 #include "core/data_module.h"
 #include "core/shell_commands.h"
+#include "customer/query_history.h"
 #include "platform/data_set.h"
 #include "platform/data_set_model.h"
 #include "platform/db_error.h"
@@ -192,7 +193,7 @@ QWidget* CustomerWindow::buildListPage()
             return;
         emit advancedQueryRequested();
     });
-    connect(btSaveQuery, &QPushButton::clicked, this, &CustomerWindow::saveQueryRequested);
+    connect(btSaveQuery, &QPushButton::clicked, this, &CustomerWindow::btSaveQueryClick);
 
     g->addWidget(caption(QStringLiteral("公司名称："), panel), 0, 0);
     g->addWidget(edQryCName, 0, 1);
@@ -784,10 +785,24 @@ void CustomerWindow::runQuery(const FilterTriple& filter, bool quick)
     // A new page would discard the record being added or edited.
     if (refusedWhileEditing())
         return;
-    guarded([&] {
-        m_pager->run(filter);
-        pageFetched();
-        ShowQueryTotals(quick);
+    guarded([&] { executeQuery(filter, quick); });
+}
+
+void CustomerWindow::executeQuery(const FilterTriple& filter, bool quick)
+{
+    m_pager->run(filter);
+    pageFetched();
+    ShowQueryTotals(quick);
+}
+
+// Each query is saved at most once: the button stays disabled until the next query, unless the
+// insert failed.
+void CustomerWindow::btSaveQueryClick()
+{
+    guarded([this] {
+        QueryHistory::WriteActionLog(DM_Init(), *m_pager, QueryHistory::queryAction());
+        btSaveQuery->setEnabled(false);
+        dialogs().message(this, QStringLiteral("成功保存上一次的查询条件"));
     });
 }
 

@@ -42,9 +42,12 @@ public:
     // 0 browsing, 1 adding, 2 editing.
     int editMode() const { return EditMode.mode(); }
 
-    // Runs a filter triple as the new query (the advanced query hands its triple here) and shows
-    // its totals. quick: the page buttons are enabled whatever the total.
+    // Runs a filter triple as the new query and shows its totals; a failure is shown in the
+    // application's error box. quick: the page buttons are enabled whatever the total.
     void runQuery(const FilterTriple& filter, bool quick = false);
+    // The same without the refusal while editing and without reporting: DbError when a statement
+    // fails (the advanced query closes itself before it reports).
+    void executeQuery(const FilterTriple& filter, bool quick);
     const CustomerPager& pager() const { return *m_pager; }
     // "保存查询条件" is enabled by each query; saving the query disables it again.
     void setSaveQueryEnabled(bool enabled);
@@ -68,6 +71,7 @@ public:
     void BtnNextClick();
     void BtnLastClick();
     void Button1Click();   // "全选"
+    void btSaveQueryClick();
     void TB_ExportClick();
     void MIInnerClick();
     void MIOutClick();
@@ -75,7 +79,6 @@ public:
 signals:
     // Commands whose windows live elsewhere.
     void advancedQueryRequested();
-    void saveQueryRequested();
     // The export and the import announce themselves before they run here.
     void exportRequested();
     void importRequested(const QString& selfDataFlag);

@@ -2,7 +2,9 @@
 #include "app/wait_window.h"
 #include "core/shell_commands.h"
 #include "core/wait_indicator.h"
+#include "customer/customer_aquery_dialog.h"
 #include "customer/customer_window.h"
+#include "customer/query_log_window.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 
@@ -11,14 +13,17 @@
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <stdexcept>
 
 
@@ -91,6 +96,7 @@ private slots:
     void dateBoxesShowIsoDates();
     void windowCommands();
     void waitWindow();
+    void historyAndAdvancedQueryWindows();
 };
 
 void TestMainWindow::frame()
@@ -562,6 +568,85 @@ void TestMainWindow::waitWindow()
     QVERIFY(qAbs(wait.frameGeometry().center().y() - main.frameGeometry().center().y()) <= 1);
     wait.hideWait();
     QVERIFY(!wait.isVisible());
+}
+
+namespace {
+
+// Counts the wait window's showings and remembers whether it is up.
+struct RecordingWait final : WaitIndicator {
+    int shown = 0;
+    bool up = false;
+    void showWait() override
+    {
+        ++shown;
+        up = true;
+    }
+    void hideWait() override { up = false; }
+};
+
+} // namespace
+
+// Both log items show the one history window modally; the customer window's "高级查询" shows the
+// one advanced query dialog, whose "查询" runs under the wait window.
+void TestMainWindow::historyAndAdvancedQueryWindows()
+{
+    AppFixture app(Engine::SQLite);
+    ScriptedDialogs dialogs;
+    MainWindow main;
+    main.setLoginStep(loginAs(QStringLiteral("Admin")));
+    main.setWindowState(Qt::WindowNoState);
+    main.setGeometry(100, 80, 1100, 760);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+    QList<QWidget*> modals;
+    auto closeModal = [&](const std::function<void(QWidget*)>& work) {
+        QTimer::singleShot(0, &main, [&, work] {
+            QWidget* m = QApplication::activeModalWidget();
+            modals << m;
+            if (m)
+                work(m);
+        });
+    };
+    for (const char* item : {"N24", "N25"}) {
+        closeModal([](QWidget* m) { static_cast<QDialog*>(m)->reject(); });
+        main.menuItem(QLatin1String(item))->trigger();
+    }
+    QCOMPARE(modals.size(), 2);
+    QVERIFY(qobject_cast<QueryLogWindow*>(modals[0]));
+    QCOMPARE(modals[0], modals[1]);
+    QCOMPARE(modals[0]->windowTitle(), QStringLiteral("查询历史条件日志"));
+    QCOMPARE(modals[0], main.queryLogWindow());
+
+    app.connection().execute(QStringLiteral(
+        "insert into Customer (Code, Self_Data, Data_Type, Company_Name) values ('T1','Y','企业数据','甲'),('T2','Y','企业数据','乙')"));
+    main.N1Click();
+    auto* customers = qobject_cast<CustomerWindow*>(main.mdiArea()->subWindowList().first()->widget());
+    QVERIFY(customers);
+    auto* open = customers->findChild<QPushButton*>(QStringLiteral("SB_AQry"));
+    modals.clear();
+    closeModal([](QWidget* m) {
+        m->findChild<QLineEdit*>(QStringLiteral("Company_Name"))->setText(QStringLiteral("甲"));
+        m->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    });
+    open->click();
+    RecordingWait wait;
+    Installed<WaitIndicator> installed(setWaitIndicator, &wait);
+    QString kept;
+    closeModal([&](QWidget* m) {
+        kept = m->findChild<QLineEdit*>(QStringLiteral("Company_Name"))->text();
+        m->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    });
+    open->click();
+    QCOMPARE(modals.size(), 2);
+    QVERIFY(qobject_cast<CustomerAQueryDialog*>(modals[0]));
+    QCOMPARE(modals[0], modals[1]);
+    QCOMPARE(modals[0], main.advancedQueryDialog());
+    QCOMPARE(kept, QStringLiteral("甲"));
+    QVERIFY(wait.shown >= 1);
+    QVERIFY(!wait.up);
+    QCOMPARE(customers->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QStringLiteral("查询出总数据条数为:1条"));
+    QVERIFY(dialogs.shown.isEmpty());
 }
 
 QTEST_MAIN(TestMainWindow)
