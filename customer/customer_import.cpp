@@ -6,6 +6,7 @@
 #include "office/workbook_reader.h"
 #include "platform/data_set.h"
 #include "platform/db_error.h"
+#include "platform/sql_text.h"
 #include "platform/transaction.h"
 
 #include <QDateTime>
@@ -114,10 +115,11 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
             }
             Written w;
             w.sheetRow = r;
-            // A code this program gave in an earlier run can still be stored: step on past it.
+            // A code this program gave in an earlier run can still be stored: step on past it. Only the
+            // key is asked for, which the engine answers from the code's index alone.
             do
                 w.code = m_dm.NewCustomerCode(prefix);
-            while (m_dm.RecordExists(w.code, QStringLiteral("Code"), QStringLiteral("Customer")));
+            while (conn.hasRows(QStringLiteral("select 1 from Customer where Code='") + SqlText::escape(w.code) + QLatin1Char('\'')));
             w.moment = QDateTime::currentDateTime();
             w.cells.reserve(CustomerExport::ColumnCount - 1);
             for (int c = 2; c <= CustomerExport::ColumnCount; ++c)
