@@ -96,13 +96,16 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
     try {
         for (int r = 2; r <= lastRow; ++r) {
             if (!tx) {
-                tx.emplace(conn);
+                // A writing transaction: another workstation adding the same customer meanwhile
+                // waits for this batch, and this batch for it, so the duplicate test holds.
+                tx.emplace(conn, Transaction::Mode::Writing);
                 sinceCommit.start();
             }
             const QString company = reader.cellText(r, 2);
             const QString dataType = reader.cellText(r, 13);
             const QString address = reader.cellText(r, 3);
             const QString linkMan = reader.cellText(r, 4);
+            tx->lock(CustomerRules::insertLockKey(company, linkMan, scope, dataType));
             if (rules.CustomerExists(company, linkMan, scope, dataType, address)) {
                 ++counts.skipped;
                 if (progress)

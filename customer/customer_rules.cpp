@@ -4,7 +4,9 @@
 #include "core/edit_mode_rules.h"
 #include "platform/connection.h"
 #include "platform/data_set.h"
+#include "platform/db_error.h"
 #include "platform/sql_text.h"
+#include "platform/transaction.h"
 
 #include <QDateTime>
 
@@ -83,6 +85,44 @@ CustomerRules::SaveVerdict CustomerRules::checkSave(const SaveInput& in)
     if (in.companyName.isEmpty() && in.mainLinkMan.isEmpty())
         return SaveVerdict::NoName;
     return SaveVerdict::Save;
+}
+
+QString CustomerRules::insertLockKey(const QString& companyName, const QString& mainLinkMan, const QString& selfDataFlag,
+                                     const QString& dataType)
+{
+    // Names compare without regard to case in the duplicate test, so they do here.
+    const QString name = dataType == kPersonal ? mainLinkMan : companyName;
+    return QStringLiteral("Customer\x1f%1\x1f%2\x1f%3").arg(selfDataFlag, dataType, name.toLower());
+}
+
+CustomerRules::SaveVerdict CustomerRules::save(const SaveInput& in, DataSet& page, const std::function<void()>& beforePost)
+{
+    const bool duplicateTest = in.editMode == 1 && (!in.companyName.isEmpty() || !in.mainLinkMan.isEmpty())
+                               && !customerExistsSql(in.companyName, in.mainLinkMan, in.selfDataFlag, in.dataType, in.address).isEmpty();
+    if (!duplicateTest) {
+        const SaveVerdict verdict = checkSave(in);
+        if (verdict == SaveVerdict::Save) {
+            if (beforePost)
+                beforePost();
+            page.post();
+        }
+        return verdict;
+    }
+    Transaction tx(m_conn, Transaction::Mode::Writing);
+    tx.lock(insertLockKey(in.companyName, in.mainLinkMan, in.selfDataFlag, in.dataType));
+    const SaveVerdict verdict = checkSave(in);
+    if (verdict != SaveVerdict::Save)
+        return verdict;
+    if (beforePost)
+        beforePost();
+    page.post();
+    try {
+        tx.commit();
+    } catch (const DbError&) {
+        page.repostPending();
+        throw;
+    }
+    return verdict;
 }
 
 QString CustomerRules::verdictText(SaveVerdict verdict)

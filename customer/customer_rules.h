@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class Connection;
 class DataModule;
@@ -43,6 +44,15 @@ public:
     };
     // Runs the duplicate query when the rules ask for it (adding, with a company name or linkman).
     SaveVerdict checkSave(const SaveInput& input);
+    // The save checks and, when they pass, the post of the page's pending row, as one step: where the
+    // duplicate test runs, it runs in a writing transaction that holds the lock of the record's scope,
+    // data type and name, so another workstation adding the same customer waits and then finds it.
+    // beforePost moves the controls' values into the row. A commit that fails puts the row back to
+    // pending and throws.
+    SaveVerdict save(const SaveInput& input, DataSet& page, const std::function<void()>& beforePost = {});
+    // The key that serialises inserts of one customer (see Transaction::lock).
+    static QString insertLockKey(const QString& companyName, const QString& mainLinkMan, const QString& selfDataFlag,
+                                 const QString& dataType);
     // The text shown for a refusal; empty for Save and NotPending.
     static QString verdictText(SaveVerdict verdict);
 

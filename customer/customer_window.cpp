@@ -679,7 +679,7 @@ void CustomerWindow::TB_SaveClick()
         in.mainLinkMan = edMainLinkMan->text();
         in.address = edAddress->text();
         in.selfDataFlag = SelfDataFlag;
-        const CustomerRules::SaveVerdict verdict = m_rules->checkSave(in);
+        const CustomerRules::SaveVerdict verdict = m_rules->save(in, *ADOCustomerPage, [this] { DS_Customer->writeBack(); });
         switch (verdict) {
         case CustomerRules::SaveVerdict::Duplicate: dialogs().message(this, CustomerRules::verdictText(verdict)); return;
         case CustomerRules::SaveVerdict::NotPending: return;
@@ -693,8 +693,6 @@ void CustomerWindow::TB_SaveClick()
             return;
         case CustomerRules::SaveVerdict::Save: break;
         }
-        DS_Customer->writeBack();
-        ADOCustomerPage->post();
         SetEditMode(0);
     });
 }

@@ -6,7 +6,9 @@
 #include "platform/sql_dialect.h"
 #include "platform/sql_text.h"
 
+#include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -33,15 +35,103 @@ QSqlDatabase Connection::database()
 
 bool Connection::isOpen() const { return QSqlDatabase::contains(m_name) && link().isOpen(); }
 
+namespace {
+
+const QString kLinkLost = QStringLiteral("与数据库服务器的连接已断开（服务器可能重新启动过，或网络中断）。");
+
+// A statement that only reads, safe to run once more.
+bool onlyReads(const QString& sql)
+{
+    static const QRegularExpression read(QStringLiteral(R"(^\s*(select|with|show|pragma|exec\s+GetPagingData)\b)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return read.match(sql).hasMatch();
+}
+
+} // namespace
+
 void Connection::requireOpen() const
 {
-    if (!isOpen())
+    if (!isOpen() && !m_lost)
         throw DbError(QStringLiteral("数据库没有连接"));
+}
+
+void Connection::reconnectIfLost()
+{
+    if (!m_lost)
+        return;
+    if (inTransaction())
+        throw DbError(kLinkLost + QStringLiteral("\n进行中的操作已经中断，没有保存；请重新操作。"));
+    // The same database again: what was learnt of its tables still holds.
+    m_streaming.reset();
+    m_dialect->reset();
+    if (QSqlDatabase::contains(m_name)) {
+        QSqlDatabase db = link();
+        db.close();
+    }
+    try {
+        m_dialect->open(m_name, m_settings);
+        m_lost = false;
+    } catch (const DbError& e) {
+        throw DbError(kLinkLost + QStringLiteral("重新连接没有成功，请确认服务器已经启动、网络通畅后再试。\n") + e.message());
+    }
+}
+
+void Connection::fail(const QSqlQuery& q)
+{
+    const QSqlError e = q.lastError();
+    const QString engineText = sqlErrorText(q);
+    const int wait = m_settings.lockWaitSeconds;
+    switch (m_dialect->failureOf(e.nativeErrorCode())) {
+    case SqlDialect::Failure::Busy:
+        throw DbError(QStringLiteral("数据库正忙：另一个工作站正在修改这些数据，等待 %1 秒后仍未轮到本次操作，本次操作没有完成。"
+                                     "请稍后再试；如果一直如此，请让其他工作站完成或取消正在进行的操作。\n%2")
+                          .arg(wait)
+                          .arg(engineText));
+    case SqlDialect::Failure::TimedOut:
+        throw DbError(QStringLiteral("数据库正忙：本次操作超过 %1 秒仍未完成，已被取消。请缩小查询范围或稍后再试。\n%2")
+                          .arg(m_settings.statementSeconds)
+                          .arg(engineText));
+    case SqlDialect::Failure::Deadlock:
+        throw DbError(QStringLiteral("数据库正忙：本次操作与另一个工作站的操作互相等待，已被取消，没有完成。请再试一次。\n%1").arg(engineText));
+    case SqlDialect::Failure::Full:
+        throw DbError(QStringLiteral("数据库的磁盘空间已满（或数据库已达到大小上限），本次操作没有完成。请释放磁盘空间后再试。\n%1")
+                          .arg(engineText));
+    case SqlDialect::Failure::LinkLost:
+    case SqlDialect::Failure::Other: break;
+    }
+    throw DbError(engineText);
+}
+
+template <typename Exec>
+QSqlQuery Connection::runChecked(const QString& sql, Exec exec)
+{
+    reconnectIfLost();
+    requireOpen();
+    settleStreaming();
+    QSqlQuery q(link());
+    q.setForwardOnly(true);
+    if (exec(q))
+        return q;
+    if (!m_dialect->linkLost(*this) && m_dialect->failureOf(q.lastError().nativeErrorCode()) != SqlDialect::Failure::LinkLost)
+        fail(q);
+    m_lost = true;
+    const QString engineText = sqlErrorText(q);
+    if (inTransaction() || !onlyReads(sql))
+        throw DbError(kLinkLost + QStringLiteral("本次操作没有完成，未保存的内容仍然保留；下次操作时程序会重新连接。\n") + engineText);
+    // A read is simply asked again of a fresh link.
+    reconnectIfLost();
+    QSqlQuery again(link());
+    again.setForwardOnly(true);
+    if (!exec(again))
+        fail(again);
+    return again;
 }
 
 void Connection::close()
 {
     m_streaming.reset();
+    m_transactions = 0;
+    m_lost = false;
     m_dialect->reset();
     m_tables.clear();
     if (QSqlDatabase::contains(m_name)) {
@@ -81,8 +171,11 @@ int Connection::execute(const QString& sql)
         return 0;
     }
     int affected = 0;
-    for (const QString& statement : m_dialect->splitBatch(sql))
-        affected = run(statement).numRowsAffected();
+    for (const QString& statement : m_dialect->splitBatch(sql)) {
+        QSqlQuery q = run(statement);
+        affected = q.numRowsAffected();
+        complete(q);
+    }
     return affected;
 }
 
@@ -90,13 +183,8 @@ Cursor Connection::select(const QString& sql) { return track(run(sql)); }
 
 QSqlQuery Connection::run(const QString& sql)
 {
-    requireOpen();
-    settleStreaming();
-    QSqlQuery q(link());
-    q.setForwardOnly(true);
-    if (!q.exec(m_dialect->translate(sql)))
-        throw DbError(sqlErrorText(q));
-    return q;
+    const QString text = m_dialect->adapt(sql);
+    return runChecked(sql, [&](QSqlQuery& q) { return q.exec(text); });
 }
 
 Cursor Connection::query(const QString& sql)
@@ -109,21 +197,34 @@ Cursor Connection::query(const QString& sql)
 
 Cursor Connection::queryBound(const QString& sql, const QVariantList& values) { return track(runBound(sql, values)); }
 
-int Connection::executeBound(const QString& sql, const QVariantList& values) { return runBound(sql, values).numRowsAffected(); }
+int Connection::executeBound(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q = runBound(sql, values);
+    const int affected = q.numRowsAffected();
+    complete(q);
+    return affected;
+}
+
+void Connection::complete(QSqlQuery& q)
+{
+    // A statement that yields rows is finished (and, outside a transaction, committed) only when
+    // its last row has been read.
+    if (!q.isSelect())
+        return;
+    Cursor c = track(std::move(q));
+    c.complete();
+}
 
 QSqlQuery Connection::runBound(const QString& sql, const QVariantList& values)
 {
-    requireOpen();
-    settleStreaming();
-    QSqlQuery q(link());
-    q.setForwardOnly(true);
-    if (!q.prepare(m_dialect->translate(sql)))
-        throw DbError(sqlErrorText(q));
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw DbError(sqlErrorText(q));
-    return q;
+    const QString text = m_dialect->adapt(sql);
+    return runChecked(sql, [&](QSqlQuery& q) {
+        if (!q.prepare(text))
+            return false;
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        return q.exec();
+    });
 }
 
 bool Connection::hasRows(const QString& selectSql)

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariantList>
+#include <algorithm>
 #include <memory>
 
 class QSqlDatabase;
@@ -53,6 +54,11 @@ public:
     // Runs a statement exactly as written (no paging call translation), for the dialects.
     Cursor select(const QString& sql);
 
+    // Kept by Transaction: whether a transaction is open on the link.
+    void transactionBegun() { ++m_transactions; }
+    void transactionEnded() { m_transactions = std::max(0, m_transactions - 1); }
+    bool inTransaction() const { return m_transactions > 0; }
+
 private:
     QSqlDatabase link() const;
     void requireOpen() const;
@@ -62,10 +68,21 @@ private:
     // One statement on the link, with no other result streaming on it; DbError when it fails.
     QSqlQuery run(const QString& sql);
     QSqlQuery runBound(const QString& sql, const QVariantList& values);
+    // Runs a prepared or plain statement once more on a fresh link when the link was lost under a
+    // statement that only reads outside a transaction; otherwise throws the failure explained.
+    template <typename Exec>
+    QSqlQuery runChecked(const QString& sql, Exec exec);
+    // Before a statement: a link that was lost is opened again (once per statement).
+    void reconnectIfLost();
+    [[noreturn]] void fail(const QSqlQuery& q);
+    // Reads a statement to its end; DbError when the engine fails there.
+    void complete(QSqlQuery& q);
 
     ConnectionSettings m_settings;
     std::unique_ptr<SqlDialect> m_dialect;
     QString m_name;
     QHash<QString, TableInfo> m_tables;
     std::weak_ptr<Cursor::Impl> m_streaming;
+    int m_transactions = 0;
+    bool m_lost = false;     // the link was found broken and is not yet opened again
 };

@@ -12,6 +12,10 @@ struct ConnectionSettings {
     QString user;
     QString password;
     QString baseDir;   // folder that a relative SQLite path is taken from
+    // How long a statement waits for another workstation's lock before it fails, and how long one
+    // statement may run on the server (PostgreSQL; 0: no limit).
+    int lockWaitSeconds = 15;
+    int statementSeconds = 300;
 
     // "sqlite" (also the empty text) or "postgresql", without regard to case; nullopt otherwise.
     static std::optional<Engine> parseEngine(const QString& text);

@@ -100,6 +100,12 @@ Cursor::Cursor(Cursor&& other) noexcept = default;
 Cursor& Cursor::operator=(Cursor&& other) noexcept = default;
 
 bool Cursor::next() { return d && d->next(); }
+
+void Cursor::complete()
+{
+    while (next()) {
+    }
+}
 int Cursor::columnCount() const { return d ? d->names.size() : 0; }
 QString Cursor::columnName(int column) const { return d ? d->names.value(column) : QString(); }
 FieldFamily Cursor::columnFamily(int column) const { return d ? d->families.value(column, FieldFamily::Text) : FieldFamily::Text; }

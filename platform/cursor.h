@@ -20,6 +20,9 @@ public:
 
     // Moves to the next row; false past the last one. DbError when the engine fails while reading.
     bool next();
+    // Reads past the remaining rows to the statement's end, where the engine finishes its work (on
+    // SQLite an "insert ... returning" commits only then); DbError when that fails.
+    void complete();
 
     int columnCount() const;
     QString columnName(int column) const;

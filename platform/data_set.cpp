@@ -108,6 +108,7 @@ void DataSet::open()
         throw;
     }
     m_current = m_rows.isEmpty() ? -1 : 0;
+    m_lastPost = Posted{};
     m_bof = true;
     m_eof = m_rows.isEmpty();
     setState(State::Browse);
@@ -136,6 +137,7 @@ void DataSet::close()
     m_rows.clear();
     m_fields.clear();
     m_original.clear();
+    m_lastPost = Posted{};
     m_current = -1;
     m_bof = m_eof = true;
     setState(State::Inactive);
@@ -366,6 +368,7 @@ void DataSet::cancel()
     if (m_state == State::Insert) {
         const int row = m_current;
         m_rows.remove(row);
+        m_lastPost = Posted{};
         m_current = std::min(row, static_cast<int>(m_rows.size()) - 1);
         setState(State::Browse);
         emit rowRemoved(row);
@@ -421,10 +424,28 @@ QString DataSet::whereForRow(const Row& original, QVariantList& binds) const
 
 void DataSet::post()
 {
+    if (!isEditing())
+        return;
+    Posted pending{m_current, m_state, m_rows[m_current], m_original};
     if (m_state == State::Insert)
         postInsert();
-    else if (m_state == State::Edit)
+    else
         postEdit();
+    m_lastPost = std::move(pending);
+}
+
+void DataSet::repostPending()
+{
+    if (m_lastPost.row < 0 || m_lastPost.row >= m_rows.size() || isEditing())
+        throw DbError(QStringLiteral("没有可恢复的待保存记录"));
+    m_current = m_lastPost.row;
+    m_rows[m_current] = m_lastPost.values;
+    m_original = m_lastPost.original;
+    const State s = m_lastPost.state;
+    m_lastPost = Posted{};
+    setState(s);
+    emit rowChanged(m_current);
+    emit currentChanged(m_current);
 }
 
 void DataSet::postInsert()
@@ -448,14 +469,18 @@ void DataSet::postInsert()
                             : QStringLiteral("insert into %1 (%2) values (%3) returning *")
                                   .arg(info.name, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     Cursor q = m_conn.queryBound(sql, binds);
-    // The row as the server stored it: its key, defaults and conversions.
+    // The row as the server stored it: its key, defaults and conversions. It is taken only once the
+    // statement has completed: until then the engine may still fail to commit it.
+    Row stored = row;
     if (q.next()) {
         for (int f = 0; f < m_fields.size(); ++f) {
             const int c = q.columnIndex(m_fields[f].name);
             if (c >= 0)
-                row[f] = SqlDialect::typedValue(m_fields[f].family, q.value(c));
+                stored[f] = SqlDialect::typedValue(m_fields[f].family, q.value(c));
         }
     }
+    q.complete();
+    row = std::move(stored);
     setState(State::Browse);
     emit rowChanged(m_current);
 }
@@ -514,6 +539,7 @@ void DataSet::remove()
     const int row = m_current;
     m_rows.remove(row);
     m_original.clear();
+    m_lastPost = Posted{};
     m_current = std::min(row, static_cast<int>(m_rows.size()) - 1);
     m_eof = m_rows.isEmpty();
     setState(State::Browse);
@@ -542,6 +568,7 @@ void DataSet::sortBy(int column, Qt::SortOrder order)
         default: return QString::localeAwareCompare(x.toString(), y.toString()) < 0;
         }
     };
+    m_lastPost = Posted{};
     const Row* cur = currentRow();
     const Row keep = cur ? *cur : Row();
     if (order == Qt::AscendingOrder)

@@ -80,6 +80,9 @@ public:
     void append();   // a new row at the end becomes current, in Insert state
     void edit();     // the current row goes into Edit state
     void post();     // write the pending row; on failure it stays pending
+    // The transaction that the last post() wrote in did not commit: that row is pending again, as
+    // it was before the post.
+    void repostPending();
     void cancel();   // discard the pending row
     void remove();   // delete the current row from the base table, then from the set
 
@@ -123,6 +126,13 @@ private:
     QVector<Field> m_fields;
     QVector<Row> m_rows;
     Row m_original;        // the row as read, while editing
+    struct Posted {
+        int row = -1;
+        State state = State::Browse;
+        Row values;
+        Row original;
+    };
+    Posted m_lastPost;     // the last row posted, as it was pending
     int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;

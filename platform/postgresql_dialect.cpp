@@ -2,6 +2,7 @@
 
 #include "platform/connection.h"
 #include "platform/db_error.h"
+#include "platform/sql_text.h"
 #include "platform/statement_scanner.h"
 
 #include <QRegularExpression>
@@ -70,7 +71,7 @@ void PostgresqlDialect::reset()
     m_changeCounter.reset();
 }
 
-QString PostgresqlDialect::translate(const QString& sql) const { return caseInsensitiveLike(sql); }
+QString PostgresqlDialect::translate(const QString& sql) const { return likeWithoutEscape(caseInsensitiveLike(sql)); }
 
 QString PostgresqlDialect::caseInsensitiveLike(const QString& sql)
 {
@@ -133,11 +134,104 @@ void PostgresqlDialect::open(const QString& connectionName, const ConnectionSett
     db.setDatabaseName(settings.database);
     db.setUserName(settings.user);
     db.setPassword(settings.password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    // Literals are spliced with doubled quotes, which is safe only while backslashes are ordinary
+    // characters; the settings go with the login itself, before the driver looks at them, and win
+    // over whatever the database or the role says.
+    QStringList options;
+    for (const auto& [name, value] : requiredSettings())
+        options << QStringLiteral("-c %1=%2").arg(name, QString(value).remove(QLatin1Char(' ')));
+    // Waits are bounded: for another workstation's lock, for one statement, and (through TCP
+    // keepalives) for a server that stopped answering.
+    options << QStringLiteral("-c lock_timeout=%1").arg(qMax(0, settings.lockWaitSeconds) * 1000)
+            << QStringLiteral("-c statement_timeout=%1").arg(qMax(0, settings.statementSeconds) * 1000);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10;client_encoding=UTF8;keepalives=1;keepalives_idle=30;"
+                                        "keepalives_interval=10;keepalives_count=3;options='%1'")
+                             .arg(options.join(QLatin1Char(' '))));
     if (!db.open())
         throw DbError(QStringLiteral("无法连接数据库服务器 %1:%2：%3").arg(host).arg(port).arg(db.lastError().text()));
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("set client_encoding to 'UTF8'"));
+    QStringList wrong;
+    {
+        QSqlQuery q(db);
+        for (const auto& [name, value] : requiredSettings()) {
+            if (!q.exec(QStringLiteral("select current_setting('%1')").arg(name)) || !q.next()) {
+                wrong << QStringLiteral("%1（无法读取：%2）").arg(name, q.lastError().text());
+                continue;
+            }
+            const QString actual = q.value(0).toString();
+            // The driver names the encoding by its old alias.
+            const bool same = actual.compare(value, Qt::CaseInsensitive) == 0
+                              || (value == QLatin1String("UTF8") && actual.compare(QLatin1String("UNICODE"), Qt::CaseInsensitive) == 0);
+            if (!same)
+                wrong << QStringLiteral("%1 = %2（应为 %3）").arg(name, actual, value);
+        }
+    }
+    if (!wrong.isEmpty()) {
+        db.close();
+        throw DbError(QStringLiteral("数据库服务器的会话设置不符合本程序的要求，为安全起见没有连接：\n%1").arg(wrong.join(QLatin1Char('\n'))));
+    }
+}
+
+QList<QPair<QString, QString>> PostgresqlDialect::requiredSettings()
+{
+    return {{QStringLiteral("standard_conforming_strings"), QStringLiteral("on")},
+            {QStringLiteral("client_encoding"), QStringLiteral("UTF8")},
+            {QStringLiteral("DateStyle"), QStringLiteral("ISO, YMD")}};
+}
+
+QString PostgresqlDialect::likeWithoutEscape(const QString& sql)
+{
+    StatementScanner::Rules rules;
+    rules.dollarQuotes = true;
+    StatementScanner scanner(sql, rules);
+    StatementScanner::Piece piece;
+    QString out;
+    out.reserve(sql.size() + 16);
+    // The last word of code read so far, and whether a pattern literal just ended.
+    QString lastWord;
+    bool afterPattern = false;
+    auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    auto closePattern = [&](QStringView following) {
+        // "escape" written after the pattern keeps the statement's own choice.
+        qsizetype i = 0;
+        while (i < following.size() && following[i].isSpace())
+            ++i;
+        qsizetype j = i;
+        while (j < following.size() && isWordChar(following[j]))
+            ++j;
+        if (following.mid(i, j - i).compare(QLatin1String("escape"), Qt::CaseInsensitive) != 0)
+            out += QStringLiteral(" escape ''");
+        afterPattern = false;
+    };
+    while (scanner.next(piece)) {
+        const QStringView t = scanner.text(piece);
+        if (piece.kind == StatementScanner::Kind::Comment) {
+            out += t;
+            continue;
+        }
+        if (afterPattern)
+            closePattern(piece.kind == StatementScanner::Kind::Code ? t : QStringView());
+        if (piece.kind == StatementScanner::Kind::Quoted) {
+            out += t;
+            const bool pattern = t.startsWith(QLatin1Char('\''))
+                                 && (lastWord.compare(QLatin1String("like"), Qt::CaseInsensitive) == 0
+                                     || lastWord.compare(QLatin1String("ilike"), Qt::CaseInsensitive) == 0);
+            afterPattern = pattern && piece.closed;
+            lastWord.clear();
+            continue;
+        }
+        out += t;
+        // The last word of this run of code, if the run ends in blanks after it or in the word.
+        qsizetype end = t.size();
+        while (end > 0 && t[end - 1].isSpace())
+            --end;
+        qsizetype start = end;
+        while (start > 0 && isWordChar(t[start - 1]))
+            --start;
+        lastWord = t.mid(start, end - start).toString();
+    }
+    if (afterPattern)
+        closePattern(QStringView());
+    return out;
 }
 
 QStringList PostgresqlDialect::splitBatch(const QString& script) const
@@ -150,7 +244,11 @@ QStringList PostgresqlDialect::splitBatch(const QString& script) const
 // The server keeps the limit for the session: every later statement gets the same time.
 void PostgresqlDialect::setStatementTimeout(Connection& connection, int milliseconds)
 {
-    connection.execute(QStringLiteral("set statement_timeout = %1").arg(qMax(0, milliseconds)));
+    // Without a limit of its own the statement gets the session's, set at login.
+    if (milliseconds <= 0)
+        connection.execute(QStringLiteral("reset statement_timeout"));
+    else
+        connection.execute(QStringLiteral("set statement_timeout = %1").arg(milliseconds));
 }
 
 TableInfo PostgresqlDialect::readTable(Connection& connection, const QString& table)
@@ -182,8 +280,46 @@ Cursor PostgresqlDialect::page(Connection& connection, const PagingCall& call)
 {
     if (std::optional<Cursor> rows = m_paging.page(connection, call))
         return std::move(*rows);
-    // The server owns the procedure; its arguments pass through as written.
-    return connection.select(QStringLiteral("select * from GetPagingData(") + call.argumentText + QLatin1Char(')'));
+    // The server owns the procedure; its arguments pass through as written, but for the patterns of
+    // the condition, which the procedure runs as a statement of its own.
+    QString arguments = call.argumentText;
+    const QString condition = likeWithoutEscape(call.condition);
+    if (condition != call.condition)
+        arguments.replace(QLatin1Char('\'') + SqlText::escape(call.condition) + QLatin1Char('\''),
+                          QLatin1Char('\'') + SqlText::escape(condition) + QLatin1Char('\''));
+    return connection.select(QStringLiteral("select * from GetPagingData(") + arguments + QLatin1Char(')'));
+}
+
+SqlDialect::Failure PostgresqlDialect::failureOf(const QString& nativeCode) const
+{
+    const QString code = nativeCode.trimmed().toUpper();
+    if (code == QLatin1String("55P03"))   // lock_not_available: lock_timeout ran out
+        return Failure::Busy;
+    if (code == QLatin1String("57014"))   // query_canceled: statement_timeout ran out
+        return Failure::TimedOut;
+    if (code == QLatin1String("40P01") || code == QLatin1String("40001"))
+        return Failure::Deadlock;
+    if (code.startsWith(QLatin1String("53")))   // insufficient resources: disk full, out of memory
+        return Failure::Full;
+    if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
+        || code == QLatin1String("57P03"))
+        return Failure::LinkLost;
+    return Failure::Other;
+}
+
+bool PostgresqlDialect::linkLost(Connection& connection)
+{
+    const QVariant v = connection.database().driver()->handle();
+    // The driver names the type by libpq's own struct name.
+    if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
+        return false;
+    PGconn* conn = *static_cast<PGconn* const*>(v.data());
+    return !conn || PQstatus(conn) == CONNECTION_BAD;
+}
+
+void PostgresqlDialect::lockKey(Connection& connection, const QString& key)
+{
+    connection.queryBound(QStringLiteral("select pg_advisory_xact_lock(hashtextextended(?, 0))"), {key}).complete();
 }
 
 qint64 PostgresqlDialect::countRows(Connection& connection, const QString& selectSql)

@@ -13,11 +13,17 @@ public:
     void open(const QString& connectionName, const ConnectionSettings& settings) override;
     void reset() override;
     QStringList splitBatch(const QString& script) const override;
+    // Statements as sent: case-insensitive likes at the least cost, with backslashes literal.
+    QString adapt(const QString& statement) const override { return translate(statement); }
     TableInfo readTable(Connection& connection, const QString& table) override;
     Cursor page(Connection& connection, const PagingCall& call) override;
     void setStatementTimeout(Connection& connection, int milliseconds) override;
     qint64 countRows(Connection& connection, const QString& selectSql) override;
+    // A transaction-scoped advisory lock on a 64-bit hash of the key.
+    void lockKey(Connection& connection, const QString& key) override;
     bool oneResultAtATime() const override { return true; }
+    Failure failureOf(const QString& nativeCode) const override;
+    bool linkLost(Connection& connection) override;
     QString parameter(FieldFamily family) const override;
     QString matchesParameter(const QString& column, FieldFamily family) const override;
     QString translate(const QString& sql) const override;
@@ -35,4 +41,11 @@ private:
 
     KeyPaging m_paging{*this};
     std::optional<bool> m_changeCounter;   // whether the database has one; asked once per link
+
+    // Every "like" (and "ilike") whose pattern is a literal gets "escape ''" unless it names an
+    // escape already: the server would otherwise take a backslash in the pattern as its escape character.
+    static QString likeWithoutEscape(const QString& sql);
+    // What the session must hold for spliced literals and dates to mean what the client means; the
+    // server's values are checked after opening (name, required value).
+    static QList<QPair<QString, QString>> requiredSettings();
 };

@@ -24,6 +24,8 @@ qint64 SqlDialect::countRows(Connection& connection, const QString& selectSql)
     return c.value(0).toLongLong();
 }
 
+void SqlDialect::beginWriting(Connection& connection) { connection.execute(QStringLiteral("begin")); }
+
 QString SqlDialect::parameter(FieldFamily) const { return QStringLiteral("?"); }
 
 QString SqlDialect::matchesParameter(const QString& column, FieldFamily) const { return column + QStringLiteral(" = ?"); }

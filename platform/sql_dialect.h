@@ -29,6 +29,9 @@ public:
 
     // The statements of a script, in order.
     virtual QStringList splitBatch(const QString& script) const = 0;
+    // The text of one statement as the engine is to run it, so that it means what it says on every
+    // engine (a backslash in a "like" pattern is an ordinary character).
+    virtual QString adapt(const QString& statement) const { return statement; }
     // Columns, their families, the key and which values the server assigns; DbError when missing.
     virtual TableInfo readTable(Connection& connection, const QString& table) = 0;
     // The rows of one paging call.
@@ -37,8 +40,18 @@ public:
     virtual qint64 countRows(Connection& connection, const QString& selectSql);
 
     // Abandons a statement of the connection that is still running milliseconds after this call, with
-    // DbError; 0 lifts the limit. What finished before stays done.
+    // DbError; 0 puts back the connection's own limit. What finished before stays done.
     virtual void setStatementTimeout(Connection& connection, int milliseconds) = 0;
+    // Begins a transaction that waits for other writers at its start (Transaction::Mode::Writing).
+    virtual void beginWriting(Connection& connection);
+    // Holds key until the transaction ends; another transaction taking the same key waits.
+    virtual void lockKey(Connection& connection, const QString& key) = 0;
+
+    // What kind of failure the engine's error code names.
+    enum class Failure { Other, Busy, TimedOut, Deadlock, Full, LinkLost };
+    virtual Failure failureOf(const QString& nativeCode) const = 0;
+    // True when the link to the server is gone (the server restarted, the network dropped).
+    virtual bool linkLost(Connection&) { return false; }
 
     // Statement text as this engine runs it best with the same meaning (the text itself by default).
     virtual QString translate(const QString& sql) const { return sql; }

@@ -76,7 +76,7 @@ void SqliteDialect::open(const QString& connectionName, const ConnectionSettings
         throw DbError(QStringLiteral("数据库文件无法读取：%1").arg(QDir::toNativeSeparators(path)));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, settings.lockWaitSeconds) * 1000));
     if (!db.open())
         throw DbError(QStringLiteral("数据库打开失败：%1").arg(db.lastError().text()));
     // SQLite reads the header only on the first statement: a file that is not a database fails here,
@@ -115,6 +115,22 @@ void SqliteDialect::setStatementTimeout(Connection& connection, int milliseconds
         [](void* self) -> int { return QDateTime::currentMSecsSinceEpoch() >= static_cast<SqliteDialect*>(self)->m_deadline ? 1 : 0; },
         this);
 }
+
+SqlDialect::Failure SqliteDialect::failureOf(const QString& nativeCode) const
+{
+    bool ok = false;
+    const int code = nativeCode.toInt(&ok) & 0xff;   // the primary code of an extended one
+    if (!ok)
+        return Failure::Other;
+    switch (code) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return Failure::Busy;
+    case SQLITE_FULL: return Failure::Full;
+    default: return Failure::Other;
+    }
+}
+
+void SqliteDialect::beginWriting(Connection& connection) { connection.execute(QStringLiteral("begin immediate")); }
 
 QStringList SqliteDialect::splitBatch(const QString& script) const
 {

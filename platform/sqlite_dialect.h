@@ -21,10 +21,15 @@ public:
     void reset() override;
     QStringList splitBatch(const QString& script) const override;
     TableInfo readTable(Connection& connection, const QString& table) override;
+    // The file has one writer at a time: a writing transaction takes that lock when it begins, so
+    // it holds every key at once.
+    void beginWriting(Connection& connection) override;
+    void lockKey(Connection&, const QString&) override {}
     Cursor page(Connection& connection, const PagingCall& call) override;
     qint64 countRows(Connection& connection, const QString& selectSql) override;
     void setStatementTimeout(Connection& connection, int milliseconds) override;
     bool oneResultAtATime() const override { return false; }
+    Failure failureOf(const QString& nativeCode) const override;
     QString matchesParameter(const QString& column, FieldFamily family) const override;
 
     // Two spellings of one condition share one entry of kept keys (KeyPaging::normaliseCondition).

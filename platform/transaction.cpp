@@ -2,16 +2,21 @@
 
 #include "platform/connection.h"
 #include "platform/db_error.h"
+#include "platform/sql_dialect.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
 
-Transaction::Transaction(Connection& connection) : m_conn(connection)
+Transaction::Transaction(Connection& connection, Mode mode) : m_conn(connection), m_mode(mode)
 {
-    QSqlDatabase db = m_conn.database();
-    if (!db.transaction())
-        throw DbError(QStringLiteral("无法开始事务：%1").arg(db.lastError().text()));
+    try {
+        if (mode == Mode::Writing)
+            m_conn.dialect().beginWriting(m_conn);
+        else
+            m_conn.execute(QStringLiteral("begin"));
+    } catch (const DbError& e) {
+        throw DbError(QStringLiteral("无法开始事务：%1").arg(e.message()));
+    }
     m_active = true;
+    m_conn.transactionBegun();
 }
 
 Transaction::~Transaction()
@@ -20,17 +25,32 @@ Transaction::~Transaction()
         rollback();
 }
 
+void Transaction::lock(const QString& key)
+{
+    if (!m_active || m_mode != Mode::Writing)
+        throw DbError(QStringLiteral("只有写入事务可以加锁"));
+    m_conn.dialect().lockKey(m_conn, key);
+}
+
 void Transaction::commit()
 {
     if (!m_active)
         return;
     m_active = false;
-    QSqlDatabase db = m_conn.database();
-    if (!db.commit()) {
-        const QString why = db.lastError().text();
-        db.rollback();
-        throw DbError(QStringLiteral("提交事务失败：%1").arg(why));
+    // Through the connection, so that a busy database or a lost link is explained; the transaction
+    // counts as open until its end is known, so a lost link is never silently replaced under it.
+    try {
+        m_conn.execute(QStringLiteral("commit"));
+    } catch (const DbError& e) {
+        try {
+            m_conn.execute(QStringLiteral("rollback"));
+        } catch (const DbError&) {
+            // The link is gone: the server has rolled it back itself.
+        }
+        m_conn.transactionEnded();
+        throw DbError(QStringLiteral("提交事务失败，本次更改没有保存：%1").arg(e.message()));
     }
+    m_conn.transactionEnded();
 }
 
 void Transaction::rollback()
@@ -38,5 +58,10 @@ void Transaction::rollback()
     if (!m_active)
         return;
     m_active = false;
-    m_conn.database().rollback();
+    try {
+        m_conn.execute(QStringLiteral("rollback"));
+    } catch (const DbError&) {
+        // Nothing of the transaction is kept either way.
+    }
+    m_conn.transactionEnded();
 }

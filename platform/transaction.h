@@ -1,15 +1,29 @@
 #pragma once
 
+#include <QString>
+
 class Connection;
 
 // A transaction on the shared connection, rolled back unless committed. Bulk writers (the customer
 // import) commit in batches so that thousands of rows do not each wait for the disk.
 class Transaction {
 public:
-    explicit Transaction(Connection& connection);   // DbError when the engine refuses to begin
+    enum class Mode {
+        Plain,
+        // The transaction will write and may lock(): it waits for other workstations' writers at its
+        // start (on SQLite it takes the database's write lock there), so nothing it reads can be
+        // changed by them before it commits.
+        Writing,
+    };
+
+    explicit Transaction(Connection& connection, Mode mode = Mode::Plain);   // DbError when the engine refuses to begin
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
+
+    // Waits until no other workstation's transaction holds the same key, and holds it until this
+    // one ends: test-then-insert steps that take the same key cannot interleave. Writing mode only.
+    void lock(const QString& key);
 
     void commit();     // DbError when the commit fails; the transaction is over either way
     void rollback();
@@ -18,4 +32,5 @@ public:
 private:
     Connection& m_conn;
     bool m_active = false;
+    Mode m_mode;
 };

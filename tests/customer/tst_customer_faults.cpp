@@ -1,0 +1,229 @@
+// Customer rules under hostile input and under a second workstation: typed text reaches SQL only as
+// the literal it is, whatever the server's settings, and two workstations adding the same customer at
+// once store it once.
+#include "core/data_module.h"
+#include "customer/customer_query.h"
+#include "customer/customer_rules.h"
+#include "platform/data_set.h"
+#include "platform/db_error.h"
+#include "platform/transaction.h"
+#include "tests/customer/customer_fixture.h"
+#include "tests/support/test_database.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+const QString kFirm = QStringLiteral("企业数据");
+
+// The companies stored, each a trap for one way of splicing text.
+const QStringList kCompanies = {
+    QStringLiteral("O'Brien 贸易"), QStringLiteral("反斜杠\\公司"), QStringLiteral("结尾反斜杠\\"), QStringLiteral("百分之100%"),
+    QStringLiteral("下划线_公司"),  QStringLiteral("x' or '1'='1"),  QStringLiteral("普通公司"),     QStringLiteral("';--"),
+};
+
+// The server's "like" as the client means it: % any run, _ any one character, everything else
+// itself (a backslash too), ASCII letters without regard to case.
+bool likeMatches(const QString& pattern, const QString& text)
+{
+    QString re;
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('%'))
+            re += QStringLiteral(".*");
+        else if (c == QLatin1Char('_'))
+            re += QLatin1Char('.');
+        else
+            re += QRegularExpression::escape(QString(c));
+    }
+    return QRegularExpression(QStringLiteral("\\A") + re + QStringLiteral("\\z"),
+                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption)
+        .match(text)
+        .hasMatch();
+}
+
+qint64 expectedCount(const QString& typed)
+{
+    qint64 n = 0;
+    for (const QString& c : kCompanies)
+        n += likeMatches(QStringLiteral("%") + typed + QStringLiteral("%"), c) ? 1 : 0;
+    return n;
+}
+
+qint64 rowsOfPages(Connection& c, const QString& pagingFilter)
+{
+    qint64 n = 0;
+    for (int page = 1;; ++page) {
+        Cursor q = c.query(QStringLiteral("exec GetPagingData 'Customer','ID',100,%1,'ASC','*','%2','' ").arg(page).arg(pagingFilter));
+        qint64 onPage = 0;
+        while (q.next())
+            ++onPage;
+        n += onPage;
+        if (onPage < 100)
+            return n;
+    }
+}
+
+struct Server {
+    Engine engine;
+    bool backslashEscapes;   // standard_conforming_strings=off set on the database
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Server)
+
+class TstCustomerFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void hostileText_data()
+    {
+        QTest::addColumn<Server>("server");
+        QTest::addColumn<QString>("typed");
+        const QList<QPair<const char*, QString>> inputs = {
+            {"single quote", QStringLiteral("'")},
+            {"quote inside a name", QStringLiteral("O'Brien")},
+            {"always-true condition", QStringLiteral("x' or '1'='1")},
+            {"statement end and comment", QStringLiteral("';--")},
+            {"backslash", QStringLiteral("\\")},
+            {"backslash before the quote", QStringLiteral("\\'")},
+            {"backslash then percent", QStringLiteral("\\%")},
+            {"percent", QStringLiteral("%")},
+            {"underscore", QStringLiteral("_")},
+            {"ten thousand characters", QString(9999, QLatin1Char('x')) + QLatin1Char('\'')},
+            {"invalid UTF-8", QString::fromUtf8("\xff\xfe\xc3(")},
+        };
+        const QList<QPair<const char*, Server>> servers = {
+            {"sqlite", {Engine::SQLite, false}},
+            {"postgresql", {Engine::PostgreSQL, false}},
+            {"postgresql, standard_conforming_strings off", {Engine::PostgreSQL, true}},
+        };
+        for (const auto& [serverName, server] : servers)
+            for (const auto& [inputName, typed] : inputs)
+                QTest::addRow("%s: %s", serverName, inputName) << server << typed;
+    }
+    void hostileText()
+    {
+        QFETCH(Server, server);
+        QFETCH(QString, typed);
+        SKIP_WITHOUT_ENGINE(server.engine);
+        TestDatabase db(server.engine);
+        QList<CustomerRow> rows;
+        for (const QString& name : kCompanies) {
+            CustomerRow r;
+            r.company = name;
+            rows << r;
+        }
+        insertCustomers(db.connection(), rows);
+        db.connection().execute(QStringLiteral("update Pub_User set UserPassWord = 'secret' where UserCode = 'Admin'"));
+        std::unique_ptr<Connection> conn;
+        if (server.backslashEscapes) {
+            db.connection().execute(QStringLiteral("alter database %1 set standard_conforming_strings = off").arg(db.settings().database));
+            conn = db.openAnother();
+            Cursor scs = conn->query(QStringLiteral("show standard_conforming_strings"));
+            QVERIFY(scs.next());
+            QCOMPARE(scs.value(0).toString(), QStringLiteral("on"));
+        } else {
+            conn = db.openAnother();
+        }
+        Connection& c = *conn;
+
+        // Quick query: the counting statement and the paging procedure find what the text names.
+        QuickQueryInput input;
+        input.companyName = typed;
+        const FilterTriple f = CustomerQuery::build(QStringLiteral("Y"), input);
+        const qint64 expected = expectedCount(typed);
+        QCOMPARE(c.countRows(f.querySql), expected);
+        QCOMPARE(rowsOfPages(c, f.pagingFilter), expected);
+
+        // Duplicate test: only a stored name is a duplicate.
+        CustomerRules rules(c);
+        QCOMPARE(rules.CustomerExists(typed, QString(), QStringLiteral("Y"), kFirm, QString()), kCompanies.contains(typed));
+
+        // Login: no text gets in without the password.
+        DataModule dm(db.folder() + QStringLiteral("/Account.Ini"));
+        dm.adoptConnection(db.openAnother());
+        QVERIFY(!dm.CheckLogin(typed, typed));
+        QVERIFY(!dm.CheckLogin(QStringLiteral("Admin"), typed));
+        QVERIFY(!dm.CheckLogin(QStringLiteral("nosuch") + typed + QStringLiteral(" or 1=1 --"), typed));
+        QVERIFY(dm.CheckLogin(QStringLiteral("Admin"), QStringLiteral("secret")));
+    }
+
+    // Two workstations save the same new customer at the same moment: the second waits for the
+    // first, then finds its row.
+    void sameCustomerAddedTwice_data() { addEngines(); }
+    void sameCustomerAddedTwice()
+    {
+        QFETCH(Engine, engine);
+        SKIP_WITHOUT_ENGINE(engine);
+        TestDatabase db(engine);
+        const ConnectionSettings settings = db.settings();
+        CustomerRules::SaveInput in;
+        in.editMode = 1;
+        in.pending = true;
+        in.dataType = kFirm;
+        in.companyName = QStringLiteral("同时公司");
+        in.selfDataFlag = QStringLiteral("Y");
+
+        auto add = [&](Connection& c, const QString& code) {
+            DataSet page(c);
+            page.setSql(QStringLiteral("select * from Customer where 1>1"));
+            page.open();
+            page.append();
+            page.setValue(QStringLiteral("Code"), code);
+            page.setValue(QStringLiteral("Self_Data"), in.selfDataFlag);
+            page.setValue(QStringLiteral("Data_Type"), in.dataType);
+            page.setValue(QStringLiteral("Company_Name"), in.companyName);
+            page.setValue(QStringLiteral("RejectData"), QStringLiteral("否"));
+            return CustomerRules(c).save(in, page);
+        };
+
+        // The first workstation is inside its step, between the duplicate test and the insert,
+        // when the second one saves.
+        Connection& first = db.connection();
+        auto tx = std::make_unique<Transaction>(first, Transaction::Mode::Writing);
+        tx->lock(CustomerRules::insertLockKey(in.companyName, in.mainLinkMan, in.selfDataFlag, in.dataType));
+        QCOMPARE(CustomerRules(first).checkSave(in), CustomerRules::SaveVerdict::Save);
+
+        std::atomic<int> secondVerdict{-1};
+        QString secondError;
+        std::thread second([&] {
+            try {
+                Connection c(settings);
+                c.open();
+                secondVerdict = int(add(c, QStringLiteral("T2")));
+            } catch (const DbError& e) {
+                secondError = e.message();
+            }
+        });
+        // Give the second workstation time to reach the duplicate test; it must not get past it.
+        QTest::qWait(500);
+        DataSet page(first);
+        page.setSql(QStringLiteral("select * from Customer where 1>1"));
+        page.open();
+        page.append();
+        page.setValue(QStringLiteral("Code"), QStringLiteral("T1"));
+        page.setValue(QStringLiteral("Self_Data"), in.selfDataFlag);
+        page.setValue(QStringLiteral("Data_Type"), in.dataType);
+        page.setValue(QStringLiteral("Company_Name"), in.companyName);
+        page.setValue(QStringLiteral("RejectData"), QStringLiteral("否"));
+        page.post();
+        tx->commit();
+        second.join();
+        QVERIFY2(secondError.isEmpty(), qPrintable(secondError));
+        QCOMPARE(secondVerdict.load(), int(CustomerRules::SaveVerdict::Duplicate));
+        QCOMPARE(first.countRows(QStringLiteral("select * from Customer where Company_Name = '同时公司'")), 1);
+
+        // Afterwards a different customer is saved at once, in one step of its own.
+        in.companyName = QStringLiteral("另一公司");
+        QCOMPARE(add(first, QStringLiteral("T3")), CustomerRules::SaveVerdict::Save);
+        in.companyName = QStringLiteral("另一公司");
+        QCOMPARE(add(first, QStringLiteral("T4")), CustomerRules::SaveVerdict::Duplicate);
+        QCOMPARE(first.countRows(QStringLiteral("select * from Customer where Company_Name = '另一公司'")), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCustomerFaults)
+#include "tst_customer_faults.moc"

@@ -1,0 +1,352 @@
+// Faults under the connection. Writes that fail where the engine finishes them (at the statement's
+// end, at its commit, on a full file system) are reported, leave the row pending in the data set and
+// the database as it was; a lock held by another workstation ends in a bounded wait with a message
+// that says so; a link the server dropped is opened again.
+#include "platform/data_set.h"
+#include "platform/db_error.h"
+#include "platform/transaction.h"
+#include "tests/support/test_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sqlite3.h>
+#include <sys/mount.h>
+
+namespace {
+
+enum class Operation { Insert, Update, Delete };
+enum class Fault {
+    RefusedAtCommit,   // a deferred reference check fails only when the statement commits
+    FullFile,          // SQLite's own size limit (pragma max_page_count) is reached
+    FullDisk,          // the file system holding the database has no room left (a small tmpfs)
+};
+
+// Two small tables of our own: a row's reference to its parent is checked only at commit.
+void createTables(Connection& c)
+{
+    if (c.engine() == Engine::SQLite)
+        c.execute("create table Fault_Parent (ID integer primary key);"
+                  "create table Fault_Row (ID integer primary key, Note varchar(200), Parent integer "
+                  "references Fault_Parent (ID) deferrable initially deferred)");
+    else
+        c.execute("create table Fault_Parent (ID integer primary key);"
+                  "create table Fault_Row (ID serial primary key, Note text, Parent integer "
+                  "references Fault_Parent (ID) deferrable initially deferred)");
+    c.execute("insert into Fault_Parent (ID) values (1); insert into Fault_Row (Note, Parent) values ('原有', 1)");
+}
+
+// A small file system of its own, filled to the last byte on demand; skipped where it cannot be mounted.
+class SmallDisk {
+public:
+    SmallDisk()
+    {
+        m_mounted = ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=1m") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    QString path() const { return m_dir.path(); }
+    void fill()
+    {
+        QFile filler(m_dir.filePath("filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+// A fresh SQLite file with the two tables, written by the engine itself (the connection opens files,
+// never creates them).
+void createSqliteFile(const QString& path)
+{
+    sqlite3* h = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+    const char* script = "pragma journal_mode=wal;"
+                         "create table Fault_Parent (ID integer primary key);"
+                         "create table Fault_Row (ID integer primary key, Note varchar(200), Parent integer "
+                         "references Fault_Parent (ID) deferrable initially deferred);"
+                         "insert into Fault_Parent (ID) values (1); insert into Fault_Row (Note, Parent) values ('原有', 1);";
+    char* error = nullptr;
+    const int rc = sqlite3_exec(h, script, nullptr, nullptr, &error);
+    const QString why = error ? QString::fromUtf8(error) : QString();
+    sqlite3_free(error);
+    sqlite3_close(h);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(why));
+}
+
+// The rows as another connection reads them: "ID:Note:Parent" of every row, then the parents.
+QStringList contents(Connection& c)
+{
+    QStringList out;
+    Cursor q = c.query("select ID, Note, Parent from Fault_Row order by ID");
+    while (q.next())
+        out << QString("%1:%2:%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    Cursor p = c.query("select ID from Fault_Parent order by ID");
+    while (p.next())
+        out << QString("parent %1").arg(p.value(0).toString());
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(Fault)
+
+class TstWriteFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void failedWriteStaysPending_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<Operation>("operation");
+        const struct {
+            const char* name;
+            Operation op;
+        } ops[] = {{"insert", Operation::Insert}, {"update", Operation::Update}, {"delete", Operation::Delete}};
+        for (const auto& o : ops) {
+            QTest::addRow("sqlite: %s refused at commit", o.name) << Engine::SQLite << Fault::RefusedAtCommit << o.op;
+            QTest::addRow("postgresql: %s refused at commit", o.name) << Engine::PostgreSQL << Fault::RefusedAtCommit << o.op;
+            QTest::addRow("sqlite: %s on a full disk", o.name) << Engine::SQLite << Fault::FullDisk << o.op;
+        }
+        // A delete makes no file grow, so the size limit only stops the other two.
+        QTest::addRow("sqlite: insert past the size limit") << Engine::SQLite << Fault::FullFile << Operation::Insert;
+        QTest::addRow("sqlite: update past the size limit") << Engine::SQLite << Fault::FullFile << Operation::Update;
+    }
+    void failedWriteStaysPending()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(Fault, fault);
+        QFETCH(Operation, operation);
+        SKIP_WITHOUT_ENGINE(engine);
+
+        std::unique_ptr<TestDatabase> server;
+        std::unique_ptr<SmallDisk> disk;
+        ConnectionSettings settings;
+        if (fault == Fault::FullDisk) {
+            disk = std::make_unique<SmallDisk>();
+            if (!disk->mounted())
+                QSKIP("a tmpfs cannot be mounted here (only as root)");
+            settings.engine = Engine::SQLite;
+            settings.database = QDir(disk->path()).filePath("faults.db");
+            createSqliteFile(settings.database);
+            if (QTest::currentTestFailed())
+                return;
+        } else {
+            server = std::make_unique<TestDatabase>(engine, false);
+            createTables(server->connection());
+            settings = server->settings();
+        }
+        Connection conn(settings);
+        conn.open();
+        Connection observer(settings);
+        observer.open();
+        const QStringList before = contents(observer);
+
+        DataSet ds(conn);
+        ds.setSql(operation == Operation::Delete && fault == Fault::RefusedAtCommit ? "select * from Fault_Parent"
+                                                                                    : "select * from Fault_Row");
+        ds.open();
+        QCOMPARE(ds.recordCount(), 1);
+        const QString big(200000, QChar(u'满'));
+        if (fault == Fault::FullFile) {
+            Cursor pages = conn.query("pragma page_count");
+            QVERIFY(pages.next());
+            conn.execute(QString("pragma max_page_count = %1").arg(pages.value(0).toLongLong()));
+        }
+        if (fault == Fault::FullDisk)
+            disk->fill();
+
+        DataSet::State pendingState = DataSet::State::Browse;
+        try {
+            switch (operation) {
+            case Operation::Insert:
+                ds.append();
+                pendingState = DataSet::State::Insert;
+                ds.setValue("Note", fault == Fault::RefusedAtCommit ? QString("新行") : big);
+                ds.setValue("Parent", fault == Fault::RefusedAtCommit ? 99 : 1);
+                ds.post();
+                break;
+            case Operation::Update:
+                ds.edit();
+                pendingState = DataSet::State::Edit;
+                if (fault == Fault::RefusedAtCommit) {
+                    ds.setValue("Note", "改过");
+                    ds.setValue("Parent", 99);
+                } else {
+                    ds.setValue("Note", big);
+                }
+                ds.post();
+                break;
+            case Operation::Delete:
+                ds.remove();
+                break;
+            }
+            QFAIL("the failed write was reported as done");
+        } catch (const DbError& e) {
+            QVERIFY(!e.message().isEmpty());
+        }
+        QCOMPARE(ds.state(), pendingState);
+        QCOMPARE(ds.recordCount(), operation == Operation::Insert ? 2 : 1);
+        if (operation == Operation::Insert)
+            QVERIFY(ds.isNull("ID"));   // no key of a row that is not stored
+        QCOMPARE(contents(observer), before);
+
+        // Once the fault is gone the same pending row is saved.
+        if (fault == Fault::FullDisk)
+            QVERIFY(QFile::remove(QDir(disk->path()).filePath("filler")));
+        if (fault == Fault::FullFile)
+            conn.execute("pragma max_page_count = 1073741823");
+        if (fault == Fault::RefusedAtCommit && operation != Operation::Delete)
+            ds.setValue("Parent", 1);
+        if (fault == Fault::RefusedAtCommit && operation == Operation::Delete) {
+            observer.execute("delete from Fault_Row");
+            ds.remove();
+        } else if (operation == Operation::Delete) {
+            ds.remove();
+        } else {
+            ds.post();
+        }
+        QCOMPARE(ds.state(), DataSet::State::Browse);
+        if (operation == Operation::Insert) {
+            QVERIFY(ds.asInt("ID") > 0);
+            QVERIFY(observer.hasRows(QString("select * from Fault_Row where ID = %1").arg(ds.asInt("ID"))));
+        }
+        QVERIFY(contents(observer) != before);
+    }
+
+    // Another workstation holds a lock: the wait ends after the connection's limit with a message
+    // that names the cause above the engine's own text, the row stays pending, and it is saved once
+    // the lock is gone.
+    void lockWaitIsBounded_data() { addEngines(); }
+    void lockWaitIsBounded()
+    {
+        QFETCH(Engine, engine);
+        SKIP_WITHOUT_ENGINE(engine);
+        TestDatabase db(engine, false);
+        createTables(db.connection());
+        ConnectionSettings settings = db.settings();
+        settings.lockWaitSeconds = 1;
+        Connection waiter(settings);
+        waiter.open();
+
+        Connection& holder = db.connection();
+        auto held = std::make_unique<Transaction>(holder, Transaction::Mode::Writing);
+        holder.query("select * from Fault_Row where ID = 1" + QString(engine == Engine::PostgreSQL ? " for update" : "")).complete();
+        if (engine == Engine::SQLite)
+            holder.execute("insert into Fault_Parent (ID) values (2)");
+
+        DataSet ds(waiter);
+        ds.setSql("select * from Fault_Row");
+        ds.open();
+        ds.edit();
+        ds.setValue("Note", "等到了");
+        try {
+            ds.post();
+            QFAIL("the write went past another workstation's lock");
+        } catch (const DbError& e) {
+            const QStringList lines = e.message().split('\n');
+            QVERIFY2(lines.size() >= 2 && lines[0].startsWith("数据库正忙"), qPrintable(e.message()));
+            QVERIFY2(lines[1].contains("lock", Qt::CaseInsensitive), qPrintable(e.message()));
+        }
+        QCOMPARE(ds.state(), DataSet::State::Edit);
+
+        held->rollback();
+        ds.post();
+        QVERIFY(holder.hasRows("select * from Fault_Row where Note = '等到了'"));
+
+        // A writing transaction that cannot begin says the same.
+        Transaction again(holder, Transaction::Mode::Writing);
+        holder.execute("update Fault_Row set Note = '又锁住'");
+        try {
+            Transaction mine(waiter, Transaction::Mode::Writing);
+            waiter.execute("update Fault_Row set Note = '我的'");
+            QFAIL("two writers at once");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains("数据库正忙"), qPrintable(e.message()));
+        }
+    }
+
+    // A statement that runs past the server's limit is cancelled with a message that says so.
+    void longStatementIsCancelled()
+    {
+        SKIP_WITHOUT_ENGINE(Engine::PostgreSQL);
+        TestDatabase db(Engine::PostgreSQL, false);
+        ConnectionSettings settings = db.settings();
+        settings.statementSeconds = 1;
+        Connection c(settings);
+        c.open();
+        try {
+            c.query("select pg_sleep(5)").complete();
+            QFAIL("the statement ran past its limit");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().startsWith("数据库正忙") && e.message().contains("\n"), qPrintable(e.message()));
+        }
+        QVERIFY(c.hasRows("select 1"));
+    }
+
+    // The server drops the link (as on its restart): a read goes on over a fresh link; a pending
+    // write fails with a message that says what happened, stays pending, and is saved on the next try;
+    // a transaction under way is not continued on another link.
+    void lostLinkComesBack()
+    {
+        SKIP_WITHOUT_ENGINE(Engine::PostgreSQL);
+        TestDatabase db(Engine::PostgreSQL, false);
+        createTables(db.connection());
+        Connection c(db.settings());
+        c.open();
+        Connection& admin = db.connection();
+        auto dropLink = [&] {
+            Cursor pid = c.query("select pg_backend_pid()");
+            QVERIFY(pid.next());
+            const QString id = pid.value(0).toString();
+            pid = Cursor();
+            admin.query("select pg_terminate_backend(" + id + ")").complete();
+            // The server ends the backend a moment after it answers.
+            for (int i = 0; i < 100 && admin.hasRows("select 1 from pg_stat_activity where pid = " + id); ++i)
+                QTest::qWait(20);
+        };
+
+        dropLink();
+        QCOMPARE(c.countRows("select * from Fault_Row"), 1);
+
+        DataSet ds(c);
+        ds.setSql("select * from Fault_Row");
+        ds.open();
+        ds.edit();
+        ds.setValue("Note", "断线后保存");
+        dropLink();
+        try {
+            ds.post();
+            QFAIL("a write on a dropped link was reported as done");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains("连接已断开"), qPrintable(e.message()));
+        }
+        QCOMPARE(ds.state(), DataSet::State::Edit);
+        ds.post();
+        QVERIFY(admin.hasRows("select * from Fault_Row where Note = '断线后保存'"));
+
+        {
+            Transaction tx(c);
+            c.execute("insert into Fault_Parent (ID) values (5)");
+            dropLink();
+            QVERIFY_THROWS_EXCEPTION(DbError, c.execute("insert into Fault_Parent (ID) values (6)"));
+            QVERIFY_THROWS_EXCEPTION(DbError, tx.commit());
+        }
+        QVERIFY(!admin.hasRows("select * from Fault_Parent where ID in (5, 6)"));
+        QCOMPARE(c.countRows("select * from Fault_Parent"), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstWriteFaults)
+#include "tst_write_faults.moc"
