@@ -35,7 +35,7 @@ bool ErrorHandler::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const DbError& e) {
-        showError(e.message());
+        showError(e.reportText());
     } catch (const std::exception& e) {
         const QString text = QString::fromLocal8Bit(e.what());
         showError(text.isEmpty() ? unknownErrorText() : text);

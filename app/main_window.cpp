@@ -16,6 +16,7 @@
 #include "platform/db_error.h"
 #include "report/ui/customer_print_commands.h"
 #include "widgets/dialogs.h"
+#include "widgets/elided_label.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -204,7 +205,8 @@ void MainWindow::buildStatusBar()
     const int widths[] = {200, 200, 150, 50};
     const QString texts[] = {QStringLiteral("当前服务器名："), QStringLiteral("数据库名称："), QStringLiteral("当前用户："), QString()};
     for (int i = 0; i < 4; ++i) {
-        auto* panel = new QLabel(texts[i], bar);
+        // Long database paths are shortened in the middle; the tool tip holds the whole text.
+        auto* panel = new ElidedLabel(texts[i], bar);
         panel->setObjectName(QStringLiteral("SBPanel%1").arg(i));
         panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         panel->setFixedWidth(widths[i]);

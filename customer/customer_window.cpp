@@ -240,7 +240,10 @@ QWidget* CustomerWindow::buildListPage()
     DBG_Customer->horizontalHeader()->setStretchLastSection(true);
     DBG_Customer->verticalHeader()->setDefaultSectionSize(DBG_Customer->fontMetrics().height() + 6);
     DBG_Customer->setAlternatingRowColors(true);
-    const int widths[] = {130, 80, 220, 90, 240, 110, 90};
+    int widths[] = {130, 80, 220, 90, 240, 110, 90};
+    // 客户编号 shows a whole code of 16 characters, the longest the code rule makes, beside the
+    // cell's margins; the widest digit stands for every character.
+    widths[0] = qMax(widths[0], DBG_Customer->fontMetrics().horizontalAdvance(QStringLiteral("O") + QString(15, QLatin1Char('0'))) + 20);
     for (int i = 0; i < 7; ++i)
         DBG_Customer->setColumnWidth(i, widths[i]);
     connect(DBG_Customer->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -531,7 +534,7 @@ void CustomerWindow::guarded(const std::function<void()>& work)
     try {
         work();
     } catch (const DbError& e) {
-        dialogs().error(this, e.message());
+        dialogs().error(this, e.reportText());
     } catch (const std::exception& e) {
         dialogs().error(this, QString::fromLocal8Bit(e.what()));
     }
@@ -893,6 +896,16 @@ bool CustomerWindow::eventFilter(QObject* watched, QEvent* event)
             event->accept();
             return true;
         }
+    }
+
+    // Enter in a quick-query box runs the query, as "查   询" would.
+    if (type == QEvent::KeyPress && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && widget
+        && SB_Qry->parentWidget()->isAncestorOf(widget)
+        && (qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget))) {
+        if (SB_Qry->isVisible() && SB_Qry->isEnabled())
+            SB_Qry->click();
+        return true;
     }
 
     if (type == QEvent::KeyPress && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)

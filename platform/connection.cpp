@@ -76,8 +76,9 @@ void Connection::reconnectIfLost()
     }
 }
 
-void Connection::fail(const QSqlQuery& q)
+void Connection::fail(const QSqlQuery& q, const QString& sql)
 {
+    const DbError::Operation operation = DbError::operationOf(sql);
     const QSqlError e = q.lastError();
     const QString engineText = sqlErrorText(q);
     const int wait = m_settings.lockWaitSeconds;
@@ -86,20 +87,20 @@ void Connection::fail(const QSqlQuery& q)
         throw DbError(QStringLiteral("数据库正忙：另一个工作站正在修改这些数据，等待 %1 秒后仍未轮到本次操作，本次操作没有完成。"
                                      "请稍后再试；如果一直如此，请让其他工作站完成或取消正在进行的操作。\n%2")
                           .arg(wait)
-                          .arg(engineText));
+                          .arg(engineText), operation);
     case SqlDialect::Failure::TimedOut:
         throw DbError(QStringLiteral("数据库正忙：本次操作超过 %1 秒仍未完成，已被取消。请缩小查询范围或稍后再试。\n%2")
                           .arg(m_settings.statementSeconds)
-                          .arg(engineText));
+                          .arg(engineText), operation);
     case SqlDialect::Failure::Deadlock:
-        throw DbError(QStringLiteral("数据库正忙：本次操作与另一个工作站的操作互相等待，已被取消，没有完成。请再试一次。\n%1").arg(engineText));
+        throw DbError(QStringLiteral("数据库正忙：本次操作与另一个工作站的操作互相等待，已被取消，没有完成。请再试一次。\n%1").arg(engineText), operation);
     case SqlDialect::Failure::Full:
         throw DbError(QStringLiteral("数据库的磁盘空间已满（或数据库已达到大小上限），本次操作没有完成。请释放磁盘空间后再试。\n%1")
-                          .arg(engineText));
+                          .arg(engineText), operation);
     case SqlDialect::Failure::LinkLost:
     case SqlDialect::Failure::Other: break;
     }
-    throw DbError(engineText);
+    throw DbError(engineText, operation);
 }
 
 template <typename Exec>
@@ -113,17 +114,18 @@ QSqlQuery Connection::runChecked(const QString& sql, Exec exec)
     if (exec(q))
         return q;
     if (!m_dialect->linkLost(*this) && m_dialect->failureOf(q.lastError().nativeErrorCode()) != SqlDialect::Failure::LinkLost)
-        fail(q);
+        fail(q, sql);
     m_lost = true;
     const QString engineText = sqlErrorText(q);
     if (inTransaction() || !onlyReads(sql))
-        throw DbError(kLinkLost + QStringLiteral("本次操作没有完成，未保存的内容仍然保留；下次操作时程序会重新连接。\n") + engineText);
+        throw DbError(kLinkLost + QStringLiteral("本次操作没有完成，未保存的内容仍然保留；下次操作时程序会重新连接。\n") + engineText,
+                      DbError::operationOf(sql));
     // A read is simply asked again of a fresh link.
     reconnectIfLost();
     QSqlQuery again(link());
     again.setForwardOnly(true);
     if (!exec(again))
-        fail(again);
+        fail(again, sql);
     return again;
 }
 

@@ -74,7 +74,7 @@ private:
     QSqlQuery runChecked(const QString& sql, Exec exec);
     // Before a statement: a link that was lost is opened again (once per statement).
     void reconnectIfLost();
-    [[noreturn]] void fail(const QSqlQuery& q);
+    [[noreturn]] void fail(const QSqlQuery& q, const QString& sql);
     // Reads a statement to its end; DbError when the engine fails there.
     void complete(QSqlQuery& q);
 

@@ -54,7 +54,7 @@ bool Cursor::Impl::next()
         if (restPos >= rest.size()) {
             current.clear();
             if (!failure.isEmpty())
-                throw DbError(std::exchange(failure, QString()));
+                throw DbError(std::exchange(failure, QString()), DbError::Operation::Read);
             return false;
         }
         current = std::move(rest[restPos++]);
@@ -64,7 +64,7 @@ bool Cursor::Impl::next()
         return true;
     // A result whose link was closed meanwhile has simply no more rows.
     if (query.isActive() && query.lastError().isValid())
-        throw DbError(sqlErrorText(query));
+        throw DbError(sqlErrorText(query), DbError::Operation::Read);
     return false;
 }
 

@@ -11,11 +11,9 @@ Dialogs* g_dialogs = nullptr;
 
 const QString kCaption = QStringLiteral("提示");
 
-QString appTitle()
-{
-    const QString name = QApplication::applicationDisplayName();
-    return name.isEmpty() ? QStringLiteral("Orvane") : name;
-}
+// The application's title. Not Qt's application display name: Qt would append that to every
+// window title.
+QString appTitle() { return QStringLiteral("Orvane"); }
 } // namespace
 
 Dialogs& dialogs() { return g_dialogs ? *g_dialogs : g_qtDialogs; }

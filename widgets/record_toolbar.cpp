@@ -1,5 +1,7 @@
 #include "widgets/record_toolbar.h"
 
+#include "widgets/focus_keeper.h"
+
 #include <QKeySequence>
 #include <QMdiSubWindow>
 
@@ -14,6 +16,8 @@ int underlinedKey(const QString& text)
 
 RecordToolbar::RecordToolbar(QWidget* window) : QToolBar(window), m_window(window)
 {
+    // The Alt letters need the focus inside the window, also after 保存 has locked the detail panel.
+    new FocusKeeper(window);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto put = [this](Button which, const char* name, const QString& text, const QString& hint = {}) {
         m_buttons[static_cast<size_t>(which)] = makeButton(QLatin1String(name), text, hint, nullptr);

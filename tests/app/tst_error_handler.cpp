@@ -44,6 +44,8 @@ void TestErrorHandler::errorsReachTheUser_data()
     QTest::newRow("database error") << 0 << QStringLiteral("no such table: Pub_Userx");
     QTest::newRow("standard exception") << 1 << QStringLiteral("bad thing");
     QTest::newRow("anything else") << 2 << ErrorHandler::unknownErrorText();
+    // A failed statement: a Chinese line naming what failed, the engine's own text below it.
+    QTest::newRow("failed save") << 3 << QStringLiteral("保存数据时出错。\nUNIQUE constraint failed: Customer.Code");
 }
 
 void TestErrorHandler::errorsReachTheUser()
@@ -57,6 +59,8 @@ void TestErrorHandler::errorsReachTheUser()
             throw DbError(QStringLiteral("no such table: Pub_Userx"));
         if (kind == 1)
             throw std::runtime_error("bad thing");
+        if (kind == 3)
+            throw DbError(QStringLiteral("UNIQUE constraint failed: Customer.Code"), DbError::operationOf("insert into Customer (Code) values ('I1')"));
         throw 42;
     };
     QCoreApplication::postEvent(&worker, new QEvent(QEvent::User));

@@ -7,6 +7,7 @@
 #include "customer/query_log_window.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/scripted_dialogs.h"
+#include "widgets/elided_label.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -78,6 +79,8 @@ class TestMainWindow : public QObject {
 
 private slots:
     void frame();
+    void longDatabasePathElidedInTheMiddle_data();
+    void longDatabasePathElidedInTheMiddle();
     void menuStructure();
     void rights_data();
     void rights();
@@ -116,6 +119,40 @@ void TestMainWindow::frame()
     QVERIFY(!main.menuItem(QStringLiteral("N23"))->isVisible());
     main.setWindowState(Qt::WindowNoState);
     QCOMPARE(main.size(), QSize(987, 643));
+}
+
+void TestMainWindow::longDatabasePathElidedInTheMiddle_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shortened");
+    QTest::newRow("short name") << QStringLiteral("数据库名称：orvane") << false;
+    QTest::newRow("long path") << QStringLiteral("数据库名称：/home/clerk/office/customers/2026/shared/backups/orvane-main.db") << true;
+}
+
+// The panel keeps both ends of a long path readable, and the tool tip holds it whole.
+void TestMainWindow::longDatabasePathElidedInTheMiddle()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, shortened);
+    AppFixture app(Engine::SQLite);
+    MainWindow main;
+    main.show();
+    main.setStatusText(1, text);
+    auto* panel = qobject_cast<ElidedLabel*>(main.statusPanel(1));
+    QVERIFY(panel);
+    QCOMPARE(main.statusText(1), text);
+    QCOMPARE(panel->toolTip(), text);
+    const QString shown = panel->shownText();
+    QVERIFY(panel->fontMetrics().horizontalAdvance(shown) <= panel->contentsRect().width());
+    if (!shortened) {
+        QCOMPARE(shown, text);
+        return;
+    }
+    QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+    QVERIFY2(shown.startsWith(QStringLiteral("数据库名称：/")), qPrintable(shown));
+    QVERIFY2(shown.endsWith(QStringLiteral(".db")), qPrintable(shown));
+    // The panel keeps its width: a long path does not push the others aside.
+    QCOMPARE(panel->width(), 200);
 }
 
 void TestMainWindow::menuStructure()

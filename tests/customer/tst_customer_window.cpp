@@ -11,6 +11,7 @@
 #include "widgets/date_box.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -123,6 +124,11 @@ private slots:
     void pickListsRefillAndPlusButtons();
     void navigationMovesWithinPage();
     void keyboard();
+    void focusStaysUsableAfterModeChanges_data();
+    void focusStaysUsableAfterModeChanges();
+    void enterInQuickQueryBoxRunsQuery_data();
+    void enterInQuickQueryBoxRunsQuery();
+    void gridShowsWholeCodesAndKeepsWidths();
     void exitClosesTheMdiChild();
     void screenshots();
 };
@@ -636,6 +642,150 @@ void TestCustomerWindow::keyboard()
     QVERIFY2(f.dialogs.shown.isEmpty(), qPrintable(f.dialogs.texts().join(QLatin1Char('|'))));
     QCOMPARE(w.editMode(), 0);
     QCOMPARE(f.count(QStringLiteral("Company_Name='ab'")), qint64(1));
+}
+
+namespace {
+
+// A key as the user types it: to the focused control, or to the active window when none has focus.
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    QVERIFY(target);
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+} // namespace
+
+// In the frame, as users meet it: a command that locks the box holding the focus must leave the
+// focus inside the window, or the next Alt letter goes to the frame and does nothing.
+void TestCustomerWindow::focusStaysUsableAfterModeChanges_data()
+{
+    QTest::addColumn<int>("endKey");   // the Alt letter that ends adding: 保存 or 取消
+    QTest::addColumn<qint64>("saved");
+    QTest::newRow("save from a detail box") << int(Qt::Key_S) << qint64(1);
+    QTest::newRow("cancel from a detail box") << int(Qt::Key_C) << qint64(0);
+}
+
+void TestCustomerWindow::focusStaysUsableAfterModeChanges()
+{
+    QFETCH(int, endKey);
+    QFETCH(qint64, saved);
+    Fixture f;
+    QMdiArea area;
+    area.resize(1100, 760);
+    auto* w = new CustomerWindow;
+    w->setSelfDataFlag(QStringLiteral("Y"));
+    QMdiSubWindow* sub = area.addSubWindow(w);
+    area.show();
+    sub->showMaximized();
+    area.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&area));
+    QCoreApplication::processEvents();
+    f.window.reset();
+
+    w->findChild<QLineEdit*>(QStringLiteral("edQryCName"))->setFocus();
+    press(Qt::Key_A, Qt::AltModifier);
+    QCOMPARE(w->editMode(), 1);
+    w->findChild<QComboBox*>(QStringLiteral("cbData_Type"))->setCurrentText(QStringLiteral("企业数据"));
+    auto* company = w->findChild<QLineEdit*>(QStringLiteral("edCompany_Name"));
+    company->setFocus();
+    company->insert(QStringLiteral("键盘公司"));
+    press(endKey, Qt::AltModifier);
+    QCOMPARE(w->editMode(), 0);
+    QCOMPARE(f.count(QStringLiteral("Company_Name='键盘公司'")), saved);
+    QCoreApplication::processEvents();
+    QVERIFY2(QApplication::focusWidget() && w->isAncestorOf(QApplication::focusWidget()),
+             QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "no focus");
+
+    // The very next Alt letter works, without the mouse.
+    if (saved) {
+        press(Qt::Key_E, Qt::AltModifier);
+        QCOMPARE(w->editMode(), 2);
+    } else {
+        press(Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(w->editMode(), 1);
+    }
+    press(Qt::Key_C, Qt::AltModifier);
+    QCOMPARE(w->editMode(), 0);
+    QCoreApplication::processEvents();
+    press(Qt::Key_A, Qt::AltModifier);
+    QCOMPARE(w->editMode(), 1);
+    w->TB_CancelClick();
+    QVERIFY2(f.dialogs.shown.isEmpty(), qPrintable(f.dialogs.texts().join(QLatin1Char('|'))));
+}
+
+void TestCustomerWindow::enterInQuickQueryBoxRunsQuery_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("totalAfterDelete");
+    QTest::newRow("company name") << "edQryCName" << QStringLiteral("甲") << 3 << 3;
+    QTest::newRow("link man, nothing typed") << "QryCLinkMan" << QString() << 5 << 3;
+    QTest::newRow("editable data type box") << "cbxDataType" << QStringLiteral("个人数据") << 0 << 0;
+    QTest::newRow("returned-mail box") << "cbxReject" << QString() << 5 << 3;
+}
+
+void TestCustomerWindow::enterInQuickQueryBoxRunsQuery()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(int, total);
+    QFETCH(int, totalAfterDelete);
+    const auto totalText = [](int n) { return QStringLiteral("查询出总数据条数为:%1条").arg(n); };
+    Fixture f;
+    insertNumbered(*f.conn, 3, QStringLiteral("Y"), QStringLiteral("甲公司"));
+    insertNumbered(*f.conn, 2, QStringLiteral("Y"), QStringLiteral("乙公司"));
+    CustomerWindow& w = f.open();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* target = w.findChild<QWidget*>(box);
+    QVERIFY(target);
+    target->setFocus();
+    // Chinese is typed through an input method, which QTest cannot drive: the text goes in directly.
+    if (auto* edit = qobject_cast<QLineEdit*>(target))
+        edit->insert(typed);
+    else if (auto* combo = qobject_cast<QComboBox*>(target); combo->isEditable())
+        combo->lineEdit()->insert(typed);
+    press(Qt::Key_Return);
+    QCOMPARE(f.child<QLineEdit>("Edit1")->text(), totalText(total));
+    QCOMPARE(w.editMode(), 0);
+    // The keypad's Enter too, and each Enter runs the query anew.
+    f.conn->execute(QStringLiteral("delete from Customer where Company_Name like '乙%'"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(f.child<QLineEdit>("Edit1")->text(), totalText(totalAfterDelete));
+    QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+// 客户编号 holds the longest code whole; a width the user set survives the next queries of the run.
+void TestCustomerWindow::gridShowsWholeCodesAndKeepsWidths()
+{
+    Fixture f;
+    f.conn->execute(QStringLiteral(
+        "insert into Customer (Code, Self_Data, Data_Type, Company_Name, RejectData) "
+        "values ('O121123143552123', 'Y', '企业数据', '长编号公司', '否')"));
+    CustomerWindow& w = f.open();
+    f.click("SB_Qry");
+    QTableView* grid = f.grid();
+    QCOMPARE(grid->model()->rowCount(), 1);
+    const QString code = grid->model()->index(0, 0).data().toString();
+    QCOMPARE(code, QStringLiteral("O121123143552123"));
+    QStyleOptionViewItem option;
+    option.initFrom(grid);
+    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, grid) + 1);
+    QVERIFY2(grid->columnWidth(0) >= grid->fontMetrics().horizontalAdvance(code) + margins,
+             qPrintable(QStringLiteral("%1 < %2").arg(grid->columnWidth(0)).arg(grid->fontMetrics().horizontalAdvance(code))));
+    QVERIFY(grid->horizontalHeader()->sectionResizeMode(0) == QHeaderView::Interactive);
+
+    grid->horizontalHeader()->resizeSection(2, 333);
+    grid->horizontalHeader()->resizeSection(0, 211);
+    for (const QString& name : {QStringLiteral("长编号"), QStringLiteral("没有")}) {
+        f.child<QLineEdit>("edQryCName")->setText(name);
+        f.click("SB_Qry");
+        QCOMPARE(grid->columnWidth(2), 333);
+        QCOMPARE(grid->columnWidth(0), 211);
+    }
+    w.close();
 }
 
 void TestCustomerWindow::exitClosesTheMdiChild()

@@ -138,6 +138,60 @@ private slots:
         QCOMPARE(c.execute("update t set a = a + 10"), 2);
     }
 
+    // A failing statement says what it was doing, so the error box can name it above the engine's text.
+    void failuresNameTheirOperation_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QString>("firstLine");
+        const struct {
+            const char* name;
+            const char* statement;
+            DbError::Operation operation;
+            const char* firstLine;
+        } rows[] = {
+            {"select", "select nothing from t", DbError::Operation::Query, "查询数据时出错。"},
+            {"select after a comment", "-- the list\n (select nothing from t)", DbError::Operation::Query, "查询数据时出错。"},
+            {"insert", "insert into t (a) values ('x', 'y')", DbError::Operation::Save, "保存数据时出错。"},
+            {"update", "UPDATE t set nothing = 1", DbError::Operation::Save, "保存数据时出错。"},
+            {"delete", "delete from missing_table", DbError::Operation::Delete, "删除数据时出错。"},
+            {"other statement", "create table t (a integer)", DbError::Operation::Statement, "执行数据库语句时出错。"},
+        };
+        for (Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
+            for (const auto& r : rows)
+                QTest::addRow("%s %s", engine == Engine::SQLite ? "sqlite" : "postgresql", r.name)
+                    << engine << QString::fromUtf8(r.statement) << int(r.operation) << QString::fromUtf8(r.firstLine);
+        }
+    }
+    void failuresNameTheirOperation()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, statement);
+        QFETCH(int, operation);
+        QFETCH(QString, firstLine);
+        SKIP_WITHOUT_ENGINE(engine);
+        TestDatabase db(engine, false);
+        Connection& c = db.connection();
+        c.execute("create table t (a integer)");
+        for (bool bound : {false, true}) {
+            try {
+                if (bound)
+                    c.executeBound(statement, {});
+                else
+                    c.execute(statement);
+                QFAIL("the statement did not fail");
+            } catch (const DbError& e) {
+                QCOMPARE(int(e.operation()), operation);
+                QVERIFY(!e.message().isEmpty());
+                // The engine's own text stays whole, under the Chinese line.
+                QCOMPARE(e.reportText(), firstLine + "\n" + e.message());
+            }
+        }
+        // Our own messages name the trouble already and are shown alone.
+        QCOMPARE(DbError(QStringLiteral("数据库没有连接")).reportText(), QStringLiteral("数据库没有连接"));
+    }
+
     void paging_data() { addEngines(); }
     void paging()
     {
