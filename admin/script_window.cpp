@@ -59,7 +59,7 @@ void ScriptWindow::Button2Click()
     try {
         MemoSQL->setPlainText(UpgradeScript::readFile(path));
     } catch (const DbError& e) {
-        dialogs().error(this, e.message());
+        dialogs().error(this, e.reportText());
     }
 }
 

@@ -238,7 +238,7 @@ void AdjustDataLogWindow::guarded(const std::function<void()>& work)
     try {
         work();
     } catch (const DbError& e) {
-        dialogs().error(this, e.message());
+        dialogs().error(this, e.reportText());
     } catch (const std::exception& e) {
         dialogs().error(this, QString::fromLocal8Bit(e.what()));
     }

@@ -27,6 +27,6 @@ void ReturnedListImport::run(QWidget* parent)
     } catch (const DbError& e) {
         if (started)
             dialogs().message(parent, ReturnedMail::listDoneText());
-        dialogs().error(parent, e.message());
+        dialogs().error(parent, e.reportText());
     }
 }

@@ -119,7 +119,7 @@ void ScanBarCodeDialog::Button2Click()
         addLine(ReturnedMail::markedLine());
         Edit1->clear();
     } catch (const DbError& e) {
-        dialogs().error(this, e.message());
+        dialogs().error(this, e.reportText());
     }
     Edit1->setFocus();
 }
