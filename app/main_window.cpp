@@ -408,7 +408,7 @@ void MainWindow::dictionaryClick(const QString& table, const QString& caption)
     try {
         m_frmMaster->showDictionary(table, caption);
     } catch (const DbError& e) {
-        dialogs().error(this, e.message());
+        dialogs().error(this, e.reportText());
     }
 }
 
