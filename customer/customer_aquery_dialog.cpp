@@ -413,7 +413,7 @@ bool CustomerAQueryDialog::AreaDropDown()
         Area->setItems(CustomerRules(DM_Init().connection()).pickListItems(Area->table()));
         return true;
     } catch (const DbError& e) {
-        dialogs().error(this, e.message());
+        dialogs().error(this, e.reportText());
     } catch (const std::exception& e) {
         dialogs().error(this, QString::fromLocal8Bit(e.what()));
     }

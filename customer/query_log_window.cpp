@@ -28,7 +28,7 @@ void reported(QWidget* parent, const std::function<void()>& work)
     try {
         work();
     } catch (const DbError& e) {
-        dialogs().error(parent, e.message());
+        dialogs().error(parent, e.reportText());
     } catch (const std::exception& e) {
         dialogs().error(parent, QString::fromLocal8Bit(e.what()));
     }

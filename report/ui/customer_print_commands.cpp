@@ -85,7 +85,7 @@ bool CustomerPrintCommands::load(const QString& fileName)
         m_report = ReportTemplate::loadFromFile(templatePath(fileName));
         return true;
     } catch (const DbError& e) {
-        dialogs().error(m_window, e.message());
+        dialogs().error(m_window, e.reportText());
         return false;
     }
 }
@@ -99,7 +99,7 @@ void CustomerPrintCommands::showReport()
         // A page not yet queried has no rows: the report's blank page shows.
         prepared = ReportRenderer::prepare(m_report, *frxDBDataset1);
     } catch (const DbError& e) {
-        dialogs().error(m_window, e.message());
+        dialogs().error(m_window, e.reportText());
         return;
     }
     ReportPreview::show(prepared, m_window);

@@ -463,7 +463,7 @@ bool ReportDesigner::save()
         m_model.save(m_model.fileName());
         return true;
     } catch (const DbError& e) {
-        dialogs().error(this, e.message());
+        dialogs().error(this, e.reportText());
         return false;
     }
 }
@@ -480,7 +480,7 @@ bool ReportDesigner::saveAs()
         m_model.save(path);
         return true;
     } catch (const DbError& e) {
-        dialogs().error(this, e.message());
+        dialogs().error(this, e.reportText());
         return false;
     }
 }

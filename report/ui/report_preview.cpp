@@ -44,7 +44,7 @@ int paint(QPrinter& printer, const PreparedReport& report, QWidget* parent)
     try {
         return ReportRenderer::print(printer, report, range);
     } catch (const DbError& e) {
-        dialogs().error(parent, e.message());
+        dialogs().error(parent, e.reportText());
         return 0;
     }
 }
