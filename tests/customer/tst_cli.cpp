@@ -1,33 +1,13 @@
 #include "tests/customer/customer_fixture.h"
+#include "tests/support/cli_process.h"
 #include "tests/support/test_database.h"
 
-#include <QProcess>
 #include <QtTest>
 
 namespace {
-struct Run {
-    int code = -1;
-    QStringList out;
-    QString err;
-};
+using Run = CliRun;
 
-Run cli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(ORVANE_CLI), args);
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        // Fails the running test; the code of -1 fails its comparisons too.
-        p.kill();
-        p.waitForFinished();
-        QTest::qFail("orvane-cli did not finish within a minute", __FILE__, __LINE__);
-        return r;
-    }
-    r.code = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+Run cli(const QStringList& args) { return runCli(QStringLiteral(ORVANE_CLI), args, 60000); }
 } // namespace
 
 class TestCli : public QObject {

@@ -6,37 +6,18 @@
 #include "platform/connection.h"
 #include "platform/cursor.h"
 #include "tests/customer/customer_fixture.h"
+#include "tests/support/cli_process.h"
 #include "tests/support/test_database.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QStringList out;
-    QString err;
-};
+using Run = CliRun;
 
-Run cli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(ORVANE_CLI), args);
-    Run r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        QTest::qFail("orvane-cli did not finish within two minutes", __FILE__, __LINE__);
-        return r;
-    }
-    r.code = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+Run cli(const QStringList& args) { return runCli(QStringLiteral(ORVANE_CLI), args, 120000); }
 
 // "2=甲公司|13=企业数据": one sheet row by column number, under the caption row.
 void writeSheet(const QString& path, const QStringList& rows)

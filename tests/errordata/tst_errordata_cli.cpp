@@ -1,37 +1,18 @@
 #include "office/workbook_reader.h"
 #include "tests/customer/customer_fixture.h"
 #include "tests/errordata/errordata_fixture.h"
+#include "tests/support/cli_process.h"
 #include "tests/support/test_database.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QStringList out;
-    QString err;
-};
+using Run = CliRun;
 
-Run cli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(ORVANE_CLI), args);
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        QTest::qFail("orvane-cli did not finish within a minute", __FILE__, __LINE__);
-        return r;
-    }
-    r.code = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+Run cli(const QStringList& args) { return runCli(QStringLiteral(ORVANE_CLI), args, 60000); }
 
 // A database whose Admin has a password, and the command line's login for it.
 struct Fixture {
