@@ -19,6 +19,31 @@ QString baseTableOf(const QString& sql)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
+// A row keeps, after the fields' values, each date-time column's value exactly as the engine stored
+// and returned it: the engine may hold a date in another spelling than ours (a row written by hand or
+// by another program), and the conflict check must compare what is held. The slot of field f, or -1.
+template <typename Fields>
+int storedSlot(const Fields& fields, int f)
+{
+    if (fields[f].family != FieldFamily::DateTime || fields[f].tableColumn < 0)
+        return -1;
+    int slot = fields.size();
+    for (int i = 0; i < f; ++i)
+        if (fields[i].family == FieldFamily::DateTime && fields[i].tableColumn >= 0)
+            ++slot;
+    return slot;
+}
+
+template <typename Fields>
+int rowWidth(const Fields& fields)
+{
+    int width = fields.size();
+    for (const auto& field : fields)
+        if (field.family == FieldFamily::DateTime && field.tableColumn >= 0)
+            ++width;
+    return width;
+}
+
 const QString kConflict = QStringLiteral("该记录已被其他用户修改或删除，本次更改没有保存。请重新查询后再试。");
 
 } // namespace
@@ -90,11 +115,16 @@ void DataSet::open()
         f.family = f.tableColumn >= 0 ? info->columns[f.tableColumn].family : q.columnFamily(i);
         fields << f;
     }
+    const int width = rowWidth(fields);
     QVector<Row> rows;
     while (q.next()) {
-        Row r(fields.size());
-        for (int i = 0; i < fields.size(); ++i)
-            r[i] = SqlDialect::typedValue(fields[i].family, q.value(i));
+        Row r(width);
+        for (int i = 0; i < fields.size(); ++i) {
+            const QVariant raw = q.value(i);
+            r[i] = SqlDialect::typedValue(fields[i].family, raw);
+            if (const int slot = storedSlot(fields, i); slot >= 0)
+                r[slot] = raw;
+        }
         rows << std::move(r);
     }
 
@@ -344,7 +374,7 @@ void DataSet::append()
     requireOpen();
     if (isEditing())
         post();
-    m_rows.append(Row(m_fields.size()));
+    m_rows.append(Row(rowWidth(m_fields)));
     m_current = m_rows.size() - 1;
     m_eof = m_bof = false;
     setState(State::Insert);
@@ -396,6 +426,14 @@ QString DataSet::whereForRow(const Row& original, QVariantList& binds) const
         const QVariant v = original[f];
         if (v.isNull()) {
             parts << col + QStringLiteral(" is null");
+            return;
+        }
+        // Text the engine holds for a date-time is compared as it is held, whatever its spelling:
+        // a row written by hand or by another program stays editable.
+        const int slot = storedSlot(m_fields, f);
+        if (slot >= 0 && original[slot].metaType().id() == QMetaType::QString && !original[slot].isNull()) {
+            parts << col + QStringLiteral(" = ?");
+            binds << original[slot];
             return;
         }
         parts << dialect.matchesParameter(col, m_fields[f].family);
@@ -475,8 +513,11 @@ void DataSet::postInsert()
     if (q.next()) {
         for (int f = 0; f < m_fields.size(); ++f) {
             const int c = q.columnIndex(m_fields[f].name);
-            if (c >= 0)
+            if (c >= 0) {
                 stored[f] = SqlDialect::typedValue(m_fields[f].family, q.value(c));
+                if (const int slot = storedSlot(m_fields, f); slot >= 0)
+                    stored[slot] = q.value(c);
+            }
         }
     }
     q.complete();
@@ -493,6 +534,7 @@ void DataSet::postEdit()
     Row& row = m_rows[m_current];
     QStringList sets;
     QVariantList binds;
+    QList<int> changedSlots;
     for (int f = 0; f < m_fields.size(); ++f) {
         if (m_fields[f].tableColumn < 0)
             continue;
@@ -503,6 +545,7 @@ void DataSet::postEdit()
         const ColumnInfo& c = info.columns[m_fields[f].tableColumn];
         sets << c.name + QStringLiteral(" = ") + m_conn.dialect().parameter(c.family);
         binds << bindable(f, now);
+        changedSlots << storedSlot(m_fields, f);
     }
     if (sets.isEmpty()) {
         m_original.clear();
@@ -515,6 +558,10 @@ void DataSet::postEdit()
                                             binds + whereBinds);
     if (changed == 0)
         throw DbError(kConflict);
+    // What was written is in our own spelling: compared by value from now on.
+    for (int slot : changedSlots)
+        if (slot >= 0)
+            row[slot] = QVariant();
     m_original.clear();
     setState(State::Browse);
     emit rowChanged(m_current);

@@ -173,6 +173,57 @@ private slots:
         QVERIFY(!db.connection().hasRows("select * from Adjust_log where Note = '我的修改'"));
     }
 
+    // A date the engine holds in another spelling than ours (written by hand, by another program or
+    // by an older client) does not make every later edit of its row a conflict; what is written is in
+    // the one canonical form.
+    void storedDateSpellings_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        for (const auto& [stored, shown] : {std::pair{"2020/01/02", "2020-01-02"}, std::pair{"2020-1-2", "2020-01-02"},
+                                            std::pair{"2020.01.02 08:30", "2020-01-02 08:30:00"},
+                                            std::pair{"2020-01-02T08:30:05", "2020-01-02 08:30:05"},
+                                            std::pair{"2020-01-02 08:30:05.250", "2020-01-02 08:30:05"}})
+            QTest::addRow("sqlite: %s", stored) << Engine::SQLite << QString(stored) << QString(shown);
+        QTest::addRow("postgresql: 2020/01/02") << Engine::PostgreSQL << QString("2020/01/02") << QString("2020-01-02");
+    }
+    void storedDateSpellings()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        SKIP_WITHOUT_ENGINE(engine);
+        TestDatabase db(engine);
+        Connection& c = db.connection();
+        c.execute("insert into Adjust_log (Customer_Name, Customer_Code, Data_Type, Note, Adjust_Flag, Create_Date) values "
+                  "('甲公司', 'I1', '企业数据', '旧', 0, '" + stored + "')");
+        DataSet ds(c);
+        ds.setSql("select * from Adjust_log");
+        ds.open();
+        QCOMPARE(ds.asString("Create_Date"), shown);
+        ds.edit();
+        ds.setValue("Note", "第一次");
+        ds.post();
+        ds.edit();
+        ds.setValue("Note", "第二次");
+        ds.setAsString("Create_Date", "2021/3/4");
+        ds.post();
+        ds.edit();
+        ds.setValue("Note", "第三次");
+        ds.post();
+        QVERIFY(c.hasRows("select * from Adjust_log where Note = '第三次'"));
+        Cursor q = c.query("select Create_Date from Adjust_log");
+        QVERIFY(q.next());
+        if (engine == Engine::SQLite)
+            QCOMPARE(q.value(0).toString(), QString("2021-03-04 00:00:00"));
+        // Another workstation's change is still found.
+        db.openAnother()->execute("update Adjust_log set Note = '他人修改'");
+        ds.edit();
+        ds.setValue("Note", "我的");
+        QVERIFY_THROWS_EXCEPTION(DbError, ds.post());
+    }
+
     void declaredFieldList_data()
     {
         QTest::addColumn<Engine>("engine");
