@@ -25,10 +25,12 @@ int runApplication(const QString& iniPath)
         MainWindow mainWindow;
         WaitWindow wait(&mainWindow);
         setWaitIndicator(&wait);
+        LockWait::setObserver(&wait);
         QObject::connect(&mainWindow, &MainWindow::runEnded, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         mainWindow.show();
         status = QApplication::exec();
         setWaitIndicator(nullptr);
+        LockWait::setObserver(nullptr);
     }
     setDataModule(nullptr);
     return status;

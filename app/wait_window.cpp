@@ -45,6 +45,8 @@ WaitWindow::~WaitWindow()
 {
     if (waitIndicator() == this)
         setWaitIndicator(nullptr);
+    if (LockWait::observer() == this)
+        LockWait::setObserver(nullptr);
 }
 
 QString WaitWindow::waitText() { return QStringLiteral("正在处理数据请稍等........"); }
@@ -101,4 +103,47 @@ void WaitWindow::hideWait()
     m_progress->hide();
     hide();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// These run inside the engine's call, between its tries for the lock: only paint and window events
+// are handled (no input, no timers), so nothing else runs a statement meanwhile.
+namespace {
+constexpr auto kWhileWaiting = QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers;
+}
+
+void WaitWindow::lockWaitBegan(const QString& text)
+{
+    m_upBeforeLockWait = isVisible();
+    m_textBeforeLockWait = m_label->text();
+    m_label->setText(text);
+    m_label->adjustSize();
+    if (!m_upBeforeLockWait) {
+        centreOverOwner();
+        show();
+        raise();
+    }
+    repaint();
+    QCoreApplication::processEvents(kWhileWaiting);
+    m_lastLockWaitPaint.start();
+}
+
+void WaitWindow::lockWaitGoesOn()
+{
+    if (m_lastLockWaitPaint.isValid() && m_lastLockWaitPaint.elapsed() < 100)
+        return;
+    QCoreApplication::processEvents(kWhileWaiting);
+    m_lastLockWaitPaint.start();
+}
+
+void WaitWindow::lockWaitEnded()
+{
+    m_label->setText(m_textBeforeLockWait);
+    m_label->adjustSize();
+    m_lastLockWaitPaint.invalidate();
+    if (m_upBeforeLockWait) {
+        repaint();
+        return;
+    }
+    hide();
+    QCoreApplication::processEvents(kWhileWaiting);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/cursor_impl.h"
 #include "platform/db_error.h"
+#include "platform/lock_wait.h"
 #include "platform/paging_call.h"
 #include "platform/sql_dialect.h"
 #include "platform/sql_text.h"
@@ -111,7 +112,11 @@ QSqlQuery Connection::runChecked(const QString& sql, Exec exec)
     settleStreaming();
     QSqlQuery q(link());
     q.setForwardOnly(true);
-    if (exec(q))
+    // A wait for another workstation told while the statement ran is over when it returns.
+    struct EndWait {
+        ~EndWait() { LockWait::ended(); }
+    } endWait;
+    if (m_dialect->run(*this, sql, q, exec))
         return q;
     if (!m_dialect->linkLost(*this) && m_dialect->failureOf(q.lastError().nativeErrorCode()) != SqlDialect::Failure::LinkLost)
         fail(q, sql);

@@ -2,16 +2,39 @@
 
 #include "platform/connection.h"
 #include "platform/db_error.h"
+#include "platform/lock_wait.h"
 #include "platform/sql_text.h"
 #include "platform/statement_scanner.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QtEndian>
 #include <libpq-fe.h>
+
+namespace {
+
+PGconn* pgHandle(const QSqlDatabase& database)
+{
+    const QVariant v = database.driver()->handle();
+    // The driver names the type by libpq's own struct name.
+    if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(v.data());
+}
+
+// A statement that opens a transaction block: what runs in it waits for the session's whole limit.
+bool beginsTransaction(const QString& sql)
+{
+    static const QRegularExpression begin(QStringLiteral(R"(^\s*(begin|start\s+transaction)\b)"), QRegularExpression::CaseInsensitiveOption);
+    return begin.match(sql).hasMatch();
+}
+
+} // namespace
 
 namespace {
 
@@ -69,6 +92,46 @@ void PostgresqlDialect::reset()
 {
     m_paging.clear();
     m_changeCounter.reset();
+    m_lockWait = LockWaitNow::Session;
+}
+
+// A blocking call of the client library cannot tell a wait while it happens. While a window watches
+// (LockWait::observer), a statement outside a transaction runs with a lock wait of a moment; when that
+// runs out nothing was done, the wait is told, and the statement runs again for the rest of the limit
+// while the window shows the wait. Inside a transaction a failed statement would end the
+// transaction, so there statements wait for the session's whole limit (keys, taken by lockKey, are
+// tried first without waiting).
+bool PostgresqlDialect::run(Connection& connection, const QString& sql, QSqlQuery& q, const std::function<bool(QSqlQuery&)>& exec)
+{
+    const QSqlDatabase db = connection.database();
+    PGconn* conn = pgHandle(db);
+    const bool watched = LockWait::observer() && m_lockWaitMs > LockWait::MomentMs && conn && PQtransactionStatus(conn) == PQTRANS_IDLE
+                         && !beginsTransaction(sql);
+    if (!watched) {
+        setLockWait(db, LockWaitNow::Session, 0);
+        return exec(q);
+    }
+    setLockWait(db, LockWaitNow::Moment, LockWait::MomentMs);
+    QElapsedTimer clock;
+    clock.start();
+    if (exec(q))
+        return true;
+    if (failureOf(q.lastError().nativeErrorCode()) != Failure::Busy)
+        return false;
+    LockWait::began();
+    setLockWait(db, LockWaitNow::Rest, std::max<qint64>(1, m_lockWaitMs - clock.elapsed()));
+    return exec(q);
+}
+
+void PostgresqlDialect::setLockWait(const QSqlDatabase& db, LockWaitNow wanted, qint64 milliseconds)
+{
+    if (wanted == m_lockWait && wanted != LockWaitNow::Rest)
+        return;
+    QSqlQuery set(db);
+    // A failure here (a lost link) shows in the statement that follows.
+    const bool ok = wanted == LockWaitNow::Session ? set.exec(QStringLiteral("reset lock_timeout"))
+                                                   : set.exec(QStringLiteral("set lock_timeout = %1").arg(milliseconds));
+    m_lockWait = ok ? wanted : LockWaitNow::Unknown;
 }
 
 QString PostgresqlDialect::translate(const QString& sql) const { return likeWithoutEscape(caseInsensitiveLike(sql)); }
@@ -117,6 +180,8 @@ QString PostgresqlDialect::caseInsensitiveLike(const QString& sql)
 void PostgresqlDialect::open(const QString& connectionName, const ConnectionSettings& settings)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    m_lockWaitMs = qMax(0, settings.lockWaitSeconds) * 1000;
+    m_lockWait = LockWaitNow::Session;
     QString host = settings.server.trimmed();
     int port = 5432;
     const auto colon = host.lastIndexOf(QLatin1Char(':'));
@@ -309,16 +374,32 @@ SqlDialect::Failure PostgresqlDialect::failureOf(const QString& nativeCode) cons
 
 bool PostgresqlDialect::linkLost(Connection& connection)
 {
-    const QVariant v = connection.database().driver()->handle();
-    // The driver names the type by libpq's own struct name.
-    if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
+    const QSqlDatabase db = connection.database();
+    if (!db.driver()->handle().isValid())
         return false;
-    PGconn* conn = *static_cast<PGconn* const*>(v.data());
+    PGconn* conn = pgHandle(db);
     return !conn || PQstatus(conn) == CONNECTION_BAD;
 }
 
 void PostgresqlDialect::lockKey(Connection& connection, const QString& key)
 {
+    // While a window watches, the key is tried without waiting for a moment; if another workstation
+    // still holds it the wait is told before the call that waits.
+    if (LockWait::observer()) {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            Cursor tried = connection.queryBound(QStringLiteral("select pg_try_advisory_xact_lock(hashtextextended(?, 0))"), {key});
+            const bool taken = tried.next() && tried.value(0).toBool();
+            tried.complete();
+            if (taken)
+                return;
+            if (clock.elapsed() >= LockWait::MomentMs)
+                break;
+            QThread::msleep(20);
+        }
+        LockWait::began();
+    }
     connection.queryBound(QStringLiteral("select pg_advisory_xact_lock(hashtextextended(?, 0))"), {key}).complete();
 }
 

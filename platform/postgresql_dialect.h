@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class QSqlDatabase;
+
 // The shared server: one result streams at a time, timestamps are bound as text cast on the server,
 // dollar-quoted bodies in batches. Customer pages are read by kept keys while the database carries
 // the Customer change counter; without it the server's own paging function answers.
@@ -18,6 +20,7 @@ public:
     TableInfo readTable(Connection& connection, const QString& table) override;
     Cursor page(Connection& connection, const PagingCall& call) override;
     void setStatementTimeout(Connection& connection, int milliseconds) override;
+    bool run(Connection& connection, const QString& sql, QSqlQuery& q, const std::function<bool(QSqlQuery&)>& exec) override;
     qint64 countRows(Connection& connection, const QString& selectSql) override;
     // A transaction-scoped advisory lock on a 64-bit hash of the key.
     void lockKey(Connection& connection, const QString& key) override;
@@ -38,6 +41,12 @@ private:
     std::optional<quint64> changeStamp(Connection& connection, const QString& table) override;
     std::vector<qint64> matchingKeys(Connection& connection, const QString& table, const QString& key,
                                      const QString& condition) override;
+
+    // The session's lock wait as last set: its own (from the login), a moment, or the rest of a wait.
+    enum class LockWaitNow { Session, Moment, Rest, Unknown };
+    void setLockWait(const QSqlDatabase& db, LockWaitNow wanted, qint64 milliseconds);
+    LockWaitNow m_lockWait = LockWaitNow::Session;
+    qint64 m_lockWaitMs = 0;
 
     KeyPaging m_paging{*this};
     std::optional<bool> m_changeCounter;   // whether the database has one; asked once per link

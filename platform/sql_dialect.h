@@ -8,10 +8,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class Connection;
+class QSqlQuery;
 
 // What one database engine does its own way, behind one interface: opening the link, splitting a
 // batch into statements, reading the catalog, the paging procedure, counting, and how values are
@@ -26,6 +28,16 @@ public:
     virtual void open(const QString& connectionName, const ConnectionSettings& settings) = 0;
     // Forgets what was learnt of the open database (the link closes).
     virtual void reset() {}
+
+    // Runs one statement: exec runs it on q. An engine that cannot tell a wait for another
+    // workstation while it happens runs the statement under a short lock wait first, tells the wait
+    // (LockWait) when that runs out, and runs it once more for the rest of the limit.
+    virtual bool run(Connection& connection, const QString& sql, QSqlQuery& q, const std::function<bool(QSqlQuery&)>& exec)
+    {
+        (void)connection;
+        (void)sql;
+        return exec(q);
+    }
 
     // The statements of a script, in order.
     virtual QStringList splitBatch(const QString& script) const = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/connection.h"
 #include "platform/db_error.h"
+#include "platform/lock_wait.h"
 #include "platform/sql_text.h"
 #include "platform/statement_scanner.h"
 
@@ -13,6 +14,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -53,9 +55,11 @@ void collectKeyFinal(sqlite3_context* ctx)
 
 } // namespace
 
-sqlite3* SqliteDialect::nativeHandle(Connection& connection)
+sqlite3* SqliteDialect::nativeHandle(Connection& connection) { return nativeHandle(connection.database()); }
+
+sqlite3* SqliteDialect::nativeHandle(const QSqlDatabase& database)
 {
-    const QVariant v = connection.database().driver()->handle();
+    const QVariant v = database.driver()->handle();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(v.data());
@@ -79,6 +83,9 @@ void SqliteDialect::open(const QString& connectionName, const ConnectionSettings
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, settings.lockWaitSeconds) * 1000));
     if (!db.open())
         throw DbError(QStringLiteral("数据库打开失败：%1").arg(db.lastError().text()));
+    m_busyLimitMs = qMax(0, settings.lockWaitSeconds) * 1000;
+    if (sqlite3* h = nativeHandle(db))
+        sqlite3_busy_handler(h, &SqliteDialect::busyWait, this);
     // SQLite reads the header only on the first statement: a file that is not a database fails here,
     // before anything could be written to it.
     QSqlQuery probe(db);
@@ -98,6 +105,26 @@ void SqliteDialect::open(const QString& connectionName, const ConnectionSettings
 }
 
 void SqliteDialect::reset() { m_paging.clear(); }
+
+// Instead of the engine's plain busy time-out: the same limit, waited in short steps, and a wait
+// longer than a moment is told so that the window shows it.
+int SqliteDialect::busyWait(void* self, int count)
+{
+    auto* dialect = static_cast<SqliteDialect*>(self);
+    if (count == 0)
+        dialect->m_busyClock.start();
+    const qint64 waited = dialect->m_busyClock.elapsed();
+    if (waited >= dialect->m_busyLimitMs) {
+        LockWait::ended();
+        return 0;
+    }
+    if (waited >= LockWait::MomentMs) {
+        LockWait::began();
+        LockWait::goesOn();
+    }
+    QThread::msleep(static_cast<unsigned long>(std::min<qint64>(count < 10 ? 2 : 20, dialect->m_busyLimitMs - waited)));
+    return 1;
+}
 
 void SqliteDialect::setStatementTimeout(Connection& connection, int milliseconds)
 {

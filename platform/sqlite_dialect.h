@@ -3,16 +3,19 @@
 #include "platform/key_paging.h"
 #include "platform/sql_dialect.h"
 
+#include <QElapsedTimer>
 #include <vector>
 
 // The embedded engine: a database file that is opened, never created; the paging procedure done
 // by the client on kept keys; trigger bodies in batches.
 struct sqlite3;
+class QSqlDatabase;
 
 class SqliteDialect final : public SqlDialect, private KeyPaging::Engine {
 public:
     // The engine's own handle of an open SQLite connection; nullptr for any other link.
     static sqlite3* nativeHandle(Connection& connection);
+    static sqlite3* nativeHandle(const QSqlDatabase& database);
 
     SqliteDialect();
     ~SqliteDialect() override;
@@ -43,5 +46,8 @@ private:
     KeyPaging m_paging{*this};
     // Where the key-collecting aggregate puts the keys of the statement running now.
     std::vector<qint64> m_collected;
+    static int busyWait(void* self, int count);
+    qint64 m_busyLimitMs = 0;   // how long a statement waits for another connection's lock
+    QElapsedTimer m_busyClock;  // since the engine first found the lock taken
     qint64 m_deadline = 0;   // msecs since the epoch at which a running statement is abandoned
 };

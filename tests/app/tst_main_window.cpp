@@ -5,6 +5,8 @@
 #include "customer/customer_aquery_dialog.h"
 #include "customer/customer_window.h"
 #include "customer/query_log_window.h"
+#include "platform/lock_wait.h"
+#include "platform/transaction.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "widgets/elided_label.h"
@@ -99,6 +101,8 @@ private slots:
     void dateBoxesShowIsoDates();
     void windowCommands();
     void waitWindow();
+    void waitWindowDuringLockWait_data();
+    void waitWindowDuringLockWait();
     void historyAndAdvancedQueryWindows();
 };
 
@@ -605,6 +609,76 @@ void TestMainWindow::waitWindow()
     QVERIFY(qAbs(wait.frameGeometry().center().y() - main.frameGeometry().center().y()) <= 1);
     wait.hideWait();
     QVERIFY(!wait.isVisible());
+}
+
+void TestMainWindow::waitWindowDuringLockWait_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addRow("sqlite") << Engine::SQLite;
+    QTest::addRow("postgresql") << Engine::PostgreSQL;
+}
+
+// Another workstation holds the row being saved: after a moment the wait window shows, saying what
+// the program waits for, above a main window that takes no input; it goes again when the save went
+// through, with its own text back.
+void TestMainWindow::waitWindowDuringLockWait()
+{
+    QFETCH(Engine, engine);
+    SKIP_WITHOUT_ENGINE(engine);
+    AppFixture app(engine);
+    app.addUser(QStringLiteral("U01"), QStringLiteral("张三"), QStringLiteral("pw"));
+    MainWindow main;
+    main.setLoginStep(loginAs(QStringLiteral("Admin")));
+    main.setWindowState(Qt::WindowNoState);
+    main.setGeometry(100, 80, 900, 600);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    WaitWindow wait(&main);
+    Installed<LockWaitObserver> installed(LockWait::setObserver, &wait);
+
+    Connection other(app.connection().settings());
+    other.open();
+    auto holding = std::make_unique<Transaction>(other, Transaction::Mode::Writing);
+    other.execute(QStringLiteral("update Pub_User set UserName = '李四' where UserCode = 'U01'"));
+
+    // Runs among the events the window handles while the save waits.
+    bool shown = false;
+    QString text;
+    bool modal = false;
+    QMetaObject::invokeMethod(
+        &main,
+        [&] {
+            shown = wait.isVisible();
+            text = wait.label()->text();
+            modal = QApplication::activeModalWidget() == &wait;
+            holding.reset();
+        },
+        Qt::QueuedConnection);
+    app.connection().executeBound(QStringLiteral("update Pub_User set UserName = ? where UserCode = 'U01'"), {QStringLiteral("王五")});
+    QVERIFY(!holding);
+    QVERIFY(shown);
+    QCOMPARE(text, QStringLiteral("数据库正忙，正在等待其他工作站完成操作…"));
+    QVERIFY(modal);
+    QVERIFY(!wait.isVisible());
+    QCOMPARE(wait.label()->text(), WaitWindow::waitText());
+    QVERIFY(app.connection().hasRows(QStringLiteral("select * from Pub_User where UserName = '王五'")));
+
+    // Under a long operation's wait window the text changes for the wait and comes back after it.
+    wait.showWait();
+    holding = std::make_unique<Transaction>(other, Transaction::Mode::Writing);
+    other.execute(QStringLiteral("update Pub_User set UserName = '李四' where UserCode = 'U01'"));
+    QMetaObject::invokeMethod(
+        &main,
+        [&] {
+            text = wait.label()->text();
+            holding.reset();
+        },
+        Qt::QueuedConnection);
+    app.connection().executeBound(QStringLiteral("update Pub_User set UserName = ? where UserCode = 'U01'"), {QStringLiteral("赵六")});
+    QCOMPARE(text, LockWait::text());
+    QVERIFY(wait.isVisible());
+    QCOMPARE(wait.label()->text(), WaitWindow::waitText());
+    wait.hideWait();
 }
 
 namespace {

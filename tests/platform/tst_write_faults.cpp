@@ -4,7 +4,9 @@
 // that says so; a link the server dropped is opened again.
 #include "platform/data_set.h"
 #include "platform/db_error.h"
+#include "platform/lock_wait.h"
 #include "platform/transaction.h"
+#include "tests/support/installed.h"
 #include "tests/support/test_database.h"
 
 #include <QDir>
@@ -17,6 +19,25 @@
 namespace {
 
 enum class Operation { Insert, Update, Delete };
+// What another workstation holds: the row (on SQLite the file's write lock) a plain update needs,
+// or the key a writing transaction takes.
+enum class Held { Row, Key };
+
+// Records what the connection tells about waits; a test may act when a wait is told.
+struct RecordingLockWait final : LockWaitObserver {
+    QStringList began;
+    int goesOn = 0;
+    int ended = 0;
+    std::function<void()> onBegan;
+    void lockWaitBegan(const QString& text) override
+    {
+        began << text;
+        if (onBegan)
+            onBegan();
+    }
+    void lockWaitGoesOn() override { ++goesOn; }
+    void lockWaitEnded() override { ++ended; }
+};
 enum class Fault {
     RefusedAtCommit,   // a deferred reference check fails only when the statement commits
     FullFile,          // SQLite's own size limit (pragma max_page_count) is reached
@@ -101,6 +122,7 @@ QStringList contents(Connection& c)
 
 Q_DECLARE_METATYPE(Operation)
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Held)
 
 class TstWriteFaults : public QObject {
     Q_OBJECT
@@ -274,6 +296,81 @@ private slots:
             QFAIL("two writers at once");
         } catch (const DbError& e) {
             QVERIFY2(e.message().contains("数据库正忙"), qPrintable(e.message()));
+        }
+    }
+
+    // A wait for another workstation longer than a moment is told (so that the window shows it)
+    // and its end too; the statement then goes on once the lock is gone, or fails at the limit with
+    // the busy message. A statement that does not wait tells nothing.
+    void lockWaitIsTold_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<Held>("held");
+        QTest::addColumn<bool>("released");
+        for (Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
+            const char* name = engine == Engine::SQLite ? "sqlite" : "postgresql";
+            QTest::addRow("%s: row, released", name) << engine << Held::Row << true;
+            QTest::addRow("%s: row, held past the limit", name) << engine << Held::Row << false;
+            QTest::addRow("%s: key, released", name) << engine << Held::Key << true;
+            QTest::addRow("%s: key, held past the limit", name) << engine << Held::Key << false;
+        }
+    }
+    void lockWaitIsTold()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(Held, held);
+        QFETCH(bool, released);
+        SKIP_WITHOUT_ENGINE(engine);
+        TestDatabase db(engine, false);
+        createTables(db.connection());
+        ConnectionSettings settings = db.settings();
+        settings.lockWaitSeconds = released ? 20 : 1;
+        Connection waiter(settings);
+        waiter.open();
+        RecordingLockWait told;
+        Installed<LockWaitObserver> installed(LockWait::setObserver, &told);
+
+        const auto work = [&](const QString& note) {
+            if (held == Held::Row) {
+                waiter.executeBound("update Fault_Row set Note = ? where ID = 1", {note});
+                return;
+            }
+            Transaction mine(waiter, Transaction::Mode::Writing);
+            mine.lock("企业数据/甲公司");
+            waiter.executeBound("update Fault_Row set Note = ? where ID = 1", {note});
+            mine.commit();
+        };
+        work("先写");   // nobody holds anything
+        QVERIFY(told.began.isEmpty());
+        QCOMPARE(told.ended, 0);
+
+        Connection& holder = db.connection();
+        auto holding = std::make_unique<Transaction>(holder, Transaction::Mode::Writing);
+        if (held == Held::Key)
+            holding->lock("企业数据/甲公司");
+        holder.execute("update Fault_Row set Note = '他人' where ID = 1");
+        if (released)
+            told.onBegan = [&] { holding.reset(); };
+        try {
+            work("等到了");
+            QVERIFY2(released, "the statement went past another workstation's lock");
+        } catch (const DbError& e) {
+            QVERIFY2(!released, qPrintable(e.message()));
+            QVERIFY2(e.message().contains("数据库正忙"), qPrintable(e.message()));
+        }
+        QCOMPARE(told.began, QStringList{LockWait::text()});
+        QCOMPARE(told.ended, 1);
+        holding.reset();
+        const auto firstValue = [](Connection& c, const QString& sql) {
+            Cursor q = c.query(sql);
+            return q.next() ? q.value(0).toString() : QString();
+        };
+        QCOMPARE(firstValue(holder, "select Note from Fault_Row where ID = 1"), QString(released ? "等到了" : "先写"));
+
+        // Statements in a transaction still wait for the session's whole limit.
+        if (engine == Engine::PostgreSQL) {
+            Transaction t(waiter);
+            QCOMPARE(firstValue(waiter, "show lock_timeout"), QString("%1s").arg(settings.lockWaitSeconds));
         }
     }
 
