@@ -26,25 +26,36 @@ constexpr int kAttempts = 3;
 constexpr size_t kKept = 4;
 } // namespace
 
-KeyList::KeyList(std::vector<qint64> sortedKeys) : m_size(qint64(sortedKeys.size()))
+void KeyList::appendWide(qint64 key)
 {
-    const bool narrow = sortedKeys.empty()
-                        || (sortedKeys.front() >= std::numeric_limits<std::int32_t>::min()
-                            && sortedKeys.back() <= std::numeric_limits<std::int32_t>::max());
-    if (narrow)
-        m_narrow.assign(sortedKeys.begin(), sortedKeys.end());
-    else
-        m_wide = std::move(sortedKeys);
+    if (!m_wide) {
+        m_wideKeys.assign(m_narrow.begin(), m_narrow.end());
+        std::vector<std::int32_t>().swap(m_narrow);
+        m_wide = true;
+    }
+    m_wideKeys.push_back(key);
 }
 
-KeyPaging::KeyPaging(Engine& engine) : m_engine(engine) {}
-KeyPaging::~KeyPaging() = default;
+void KeyList::reserve(size_t n)
+{
+    if (m_wide)
+        m_wideKeys.reserve(n);
+    else
+        m_narrow.reserve(n);
+}
 
-void KeyPaging::clear() { m_entries.clear(); }
+void KeyList::clear()
+{
+    m_narrow.clear();
+    m_wideKeys.clear();
+    m_wide = false;
+}
 
+namespace {
 // Keys come as a few ascending runs (one per server process that read them, or one run when read
 // in key order): merging the runs costs far less than sorting them all; any other order is sorted.
-void KeyPaging::sortKeys(std::vector<qint64>& keys)
+template <typename T>
+void sortRuns(std::vector<T>& keys)
 {
     std::vector<size_t> starts{0};
     for (size_t i = 1; i < keys.size(); ++i) {
@@ -69,6 +80,20 @@ void KeyPaging::sortKeys(std::vector<qint64>& keys)
         starts.swap(merged);
     }
 }
+} // namespace
+
+void KeyList::sort()
+{
+    if (m_wide)
+        sortRuns(m_wideKeys);
+    else
+        sortRuns(m_narrow);
+}
+
+KeyPaging::KeyPaging(Engine& engine) : m_engine(engine) {}
+KeyPaging::~KeyPaging() = default;
+
+void KeyPaging::clear() { m_entries.clear(); }
 
 QString KeyPaging::normaliseCondition(const QString& condition)
 {
@@ -125,15 +150,16 @@ const KeyPaging::Entry* KeyPaging::keys(Connection& connection, const QString& t
                 break;
             }
         }
-        std::vector<qint64> found = m_engine.matchingKeys(
-            connection, table, key, condition.trimmed().isEmpty() ? QStringLiteral("1=1") : condition);
+        auto entry = std::make_unique<Entry>(Entry{table, key, norm, *stamp, KeyList()});
+        m_engine.matchingKeys(connection, table, key, condition.trimmed().isEmpty() ? QStringLiteral("1=1") : condition,
+                              entry->keys);
         // Keys read while another link changed the table belong to no one stamp: read them again.
         if (m_engine.changeStamp(connection, table) != stamp)
             continue;
-        sortKeys(found);
+        entry->keys.sort();
         if (m_entries.size() >= kKept)
             m_entries.erase(m_entries.begin());
-        m_entries.push_back(std::make_unique<Entry>(Entry{table, key, norm, *stamp, KeyList(std::move(found))}));
+        m_entries.push_back(std::move(entry));
         return m_entries.back().get();
     }
     return nullptr;

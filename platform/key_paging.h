@@ -5,26 +5,37 @@
 
 #include <QString>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class Connection;
 
-// The keys of every row matching one condition, ascending, in 4 bytes each while they fit (8 otherwise).
+// The keys of every row matching one condition, in 4 bytes each while they all fit (8 otherwise).
+// The engines append keys as they read them, so a million keys are written once, into their final
+// form, with no copy between a reading buffer and the kept list.
 class KeyList {
 public:
-    explicit KeyList(std::vector<qint64> sortedKeys);
-    qint64 size() const { return m_size; }
-    qint64 at(qint64 i) const
+    qint64 size() const { return m_wide ? qint64(m_wideKeys.size()) : qint64(m_narrow.size()); }
+    qint64 at(qint64 i) const { return m_wide ? m_wideKeys[size_t(i)] : qint64(m_narrow[size_t(i)]); }
+    void append(qint64 key)
     {
-        return m_wide.empty() ? qint64(m_narrow[size_t(i)]) : m_wide[size_t(i)];
+        if (!m_wide && key >= std::numeric_limits<std::int32_t>::min() && key <= std::numeric_limits<std::int32_t>::max())
+            m_narrow.push_back(std::int32_t(key));
+        else
+            appendWide(key);
     }
+    void reserve(size_t n);
+    void clear();
+    // Puts the keys in ascending order; cheap for a few ascending runs (what parallel readers return).
+    void sort();
 
 private:
-    qint64 m_size = 0;
+    void appendWide(qint64 key);
+    bool m_wide = false;
     std::vector<std::int32_t> m_narrow;
-    std::vector<qint64> m_wide;
+    std::vector<qint64> m_wideKeys;
 };
 
 // Paging by kept keys, for the engines that can tell cheaply whether a table has changed. The count
@@ -42,9 +53,9 @@ public:
         // A value that moves whenever the table's rows change (on any link); nullopt when the
         // engine cannot tell for this table, which then is not paged here.
         virtual std::optional<quint64> changeStamp(Connection& connection, const QString& table) = 0;
-        // The key of every row of table satisfying condition, in any order.
-        virtual std::vector<qint64> matchingKeys(Connection& connection, const QString& table, const QString& key,
-                                                 const QString& condition) = 0;
+        // Appends the key of every row of table satisfying condition, in any order, to keys.
+        virtual void matchingKeys(Connection& connection, const QString& table, const QString& key,
+                                  const QString& condition, KeyList& keys) = 0;
     };
 
     explicit KeyPaging(Engine& engine);
@@ -60,8 +71,6 @@ public:
     // Whitespace outside quotes collapsed to one blank, letters outside quotes lowered, a leading
     // "1=1 and" dropped: two spellings of one condition share one entry.
     static QString normaliseCondition(const QString& condition);
-    // Puts keys in ascending order; cheap for a few ascending runs (what parallel readers return).
-    static void sortKeys(std::vector<qint64>& keys);
 
 private:
     struct Entry;

@@ -430,8 +430,8 @@ std::optional<quint64> PostgresqlDialect::changeStamp(Connection& connection, co
     return c.value(0).toULongLong();
 }
 
-std::vector<qint64> PostgresqlDialect::matchingKeys(Connection& connection, const QString& table, const QString& key,
-                                                    const QString& condition)
+void PostgresqlDialect::matchingKeys(Connection& connection, const QString& table, const QString& key,
+                                     const QString& condition, KeyList& keys)
 {
     // One value holding every key, in binary: a few bytes a row instead of a result row each. The
     // schema's orvane_keys is array_agg that the server may split over parallel workers, as it
@@ -445,9 +445,8 @@ std::vector<qint64> PostgresqlDialect::matchingKeys(Connection& connection, cons
     const std::unique_ptr<PGresult, void (*)(PGresult*)> result(r, PQclear);
     if (PQresultStatus(r) != PGRES_TUPLES_OK)
         throw DbError(QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
-    std::vector<qint64> keys;
     if (PQntuples(r) != 1 || PQgetisnull(r, 0, 0))
-        return keys;   // no matching row
+        return;   // no matching row
     // Array wire format: dimensions, null flag, element type, per dimension its length and lower
     // bound, then per element its length and value.
     const auto* p = reinterpret_cast<const uchar*>(PQgetvalue(r, 0, 0));
@@ -464,14 +463,13 @@ std::vector<qint64> PostgresqlDialect::matchingKeys(Connection& connection, cons
         const int len = word(at);
         at += 4;
         if (len == 4)
-            keys.push_back(qFromBigEndian<qint32>(p + at));
+            keys.append(qFromBigEndian<qint32>(p + at));
         else if (len == 8)
-            keys.push_back(qFromBigEndian<qint64>(p + at));
+            keys.append(qFromBigEndian<qint64>(p + at));
         else
             throw DbError(QStringLiteral("服务器返回的键不是整数"));
         at += len;
     }
-    return keys;
 }
 
 QString PostgresqlDialect::parameter(FieldFamily family) const

@@ -39,8 +39,8 @@ public:
 
 private:
     std::optional<quint64> changeStamp(Connection& connection, const QString& table) override;
-    std::vector<qint64> matchingKeys(Connection& connection, const QString& table, const QString& key,
-                                     const QString& condition) override;
+    void matchingKeys(Connection& connection, const QString& table, const QString& key,
+                      const QString& condition, KeyList& keys) override;
 
     // The session's lock wait as last set: its own (from the login), a moment, or the rest of a wait.
     enum class LockWaitNow { Session, Moment, Rest, Unknown };

@@ -43,14 +43,14 @@ FieldFamily sqliteFamily(const QString& declared)
 // reads them, instead of one step per row.
 void collectKeyStep(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    auto* keys = static_cast<std::vector<qint64>*>(sqlite3_user_data(ctx));
-    keys->push_back(sqlite3_value_int64(argv[0]));
+    if (KeyList* keys = *static_cast<KeyList**>(sqlite3_user_data(ctx)))
+        keys->append(sqlite3_value_int64(argv[0]));
 }
 
 void collectKeyFinal(sqlite3_context* ctx)
 {
-    auto* keys = static_cast<std::vector<qint64>*>(sqlite3_user_data(ctx));
-    sqlite3_result_int64(ctx, qint64(keys->size()));
+    const KeyList* keys = *static_cast<KeyList**>(sqlite3_user_data(ctx));
+    sqlite3_result_int64(ctx, keys ? keys->size() : 0);
 }
 
 } // namespace
@@ -219,24 +219,22 @@ std::optional<quint64> SqliteDialect::changeStamp(Connection& connection, const 
     return (other << 40) ^ own;
 }
 
-std::vector<qint64> SqliteDialect::matchingKeys(Connection& connection, const QString& table, const QString& key,
-                                                const QString& condition)
+void SqliteDialect::matchingKeys(Connection& connection, const QString& table, const QString& key,
+                                 const QString& condition, KeyList& keys)
 {
     sqlite3* h = nativeHandle(connection);
     if (!h)
         throw DbError(QStringLiteral("无法取得 SQLite 连接"));
     const QByteArray sql = QStringLiteral("select orvane_keys(%1) from %2 where %3\n").arg(key, table, condition).toUtf8();
-    m_collected.clear();
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(h, sql.constData(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
         throw DbError(sqliteMessage(h));
+    m_collected = &keys;
     const int rc = sqlite3_step(stmt);
+    m_collected = nullptr;
     sqlite3_finalize(stmt);
-    std::vector<qint64> keys;
-    keys.swap(m_collected);
     if (rc != SQLITE_ROW)
         throw DbError(sqliteMessage(h));
-    return keys;
 }
 
 Cursor SqliteDialect::page(Connection& connection, const PagingCall& call)

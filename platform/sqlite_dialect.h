@@ -40,12 +40,12 @@ public:
 
 private:
     std::optional<quint64> changeStamp(Connection& connection, const QString& table) override;
-    std::vector<qint64> matchingKeys(Connection& connection, const QString& table, const QString& key,
-                                     const QString& condition) override;
+    void matchingKeys(Connection& connection, const QString& table, const QString& key,
+                      const QString& condition, KeyList& keys) override;
 
     KeyPaging m_paging{*this};
     // Where the key-collecting aggregate puts the keys of the statement running now.
-    std::vector<qint64> m_collected;
+    KeyList* m_collected = nullptr;   // the list orvane_keys appends to while it runs
     static int busyWait(void* self, int count);
     qint64 m_busyLimitMs = 0;   // how long a statement waits for another connection's lock
     QElapsedTimer m_busyClock;  // since the engine first found the lock taken

@@ -99,12 +99,19 @@ private slots:
             many << (i * 37) % 61;
         QTest::newRow("many runs") << many;
         QTest::newRow("descending") << QList<qlonglong>{9, 7, 3, 1};
+        // One key past 4 bytes turns the whole list into 8-byte keys, those read before it included.
+        QTest::newRow("wide keys") << QList<qlonglong>{7, 3, 5000000000LL, -2, 4, 9, 5000000001LL, -3000000000LL};
     }
     void sortKeys()
     {
         QFETCH(QList<qlonglong>, keys);
-        std::vector<qint64> got(keys.begin(), keys.end());
-        KeyPaging::sortKeys(got);
+        KeyList list;
+        for (const qlonglong k : keys)
+            list.append(k);
+        list.sort();
+        std::vector<qint64> got;
+        for (qint64 i = 0; i < list.size(); ++i)
+            got.push_back(list.at(i));
         std::vector<qint64> expected(keys.begin(), keys.end());
         std::sort(expected.begin(), expected.end());
         QCOMPARE(got, expected);
