@@ -1,5 +1,6 @@
 #include "app/change_password_dialog.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/hostile_text.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QLineEdit>
@@ -44,6 +45,8 @@ void addEngineRows(const char* name)
 
 } // namespace
 
+Q_DECLARE_METATYPE(HostileText::Server)
+
 class TestChangePassword : public QObject {
     Q_OBJECT
 
@@ -62,6 +65,8 @@ private slots:
     void userWithoutPasswordSetsOne_data();
     void userWithoutPasswordSetsOne();
     void onlyOwnRowChanges();
+    void hostilePasswords_data();
+    void hostilePasswords();
     void enterMovesOn();
 };
 
@@ -249,6 +254,69 @@ void TestChangePassword::userWithoutPasswordSetsOne()
     QCOMPARE(app.storedPassword(QStringLiteral("U01")), QStringLiteral("neu"));
     QVERIFY(app.dataModule().CheckLogin(QStringLiteral("U01"), QStringLiteral("neu")));
     QVERIFY(!app.dataModule().CheckLogin(QStringLiteral("U01"), QString()));
+}
+
+void TestChangePassword::hostilePasswords_data()
+{
+    QTest::addColumn<HostileText::Server>("server");
+    QTest::addColumn<QString>("typed");
+    for (const auto& [serverName, server] : HostileText::servers())
+        for (const auto& [inputName, typed] : HostileText::inputs())
+            QTest::addRow("%s: %s", serverName, inputName) << server << typed;
+}
+
+// Whatever is typed reaches the statements only as the text it is: as the old password it changes
+// nothing unless it is the stored one; as the new password it is stored exactly as the box holds it
+// (the box takes at most ten characters), logs in, and is accepted as the old password next time.
+void TestChangePassword::hostilePasswords()
+{
+    QFETCH(HostileText::Server, server);
+    QFETCH(QString, typed);
+    SKIP_WITHOUT_ENGINE(server.engine);
+    AppFixture app(server.engine);
+    if (server.backslashEscapes) {
+        app.connection().execute(
+            QStringLiteral("alter database %1 set standard_conforming_strings = off").arg(app.database().settings().database));
+        app.dataModule().adoptConnection(app.database().openAnother());
+    }
+    app.addUser(QStringLiteral("U01"), QStringLiteral("张三"), QStringLiteral("pw1"));
+    app.addUser(QStringLiteral("U02"), QStringLiteral("李四"), QStringLiteral("pw1"));
+    app.dataModule().CurrentUserCode = QStringLiteral("U01");
+    const auto stored = [&](const QString& code) {
+        Cursor q = app.connection().queryBound(QStringLiteral("select UserPassWord from Pub_User where UserCode = ?"), {code});
+        return q.next() ? q.value(0).toString() : QStringLiteral("<no user>");
+    };
+    ScriptedDialogs shown;
+
+    {
+        Dialog d;
+        d.fill(typed, QStringLiteral("neu"), QStringLiteral("neu"));
+        d.ok->click();
+    }
+    QCOMPARE(shown.texts(), QStringList{QStringLiteral("输入的原密码不正确")});
+    QCOMPARE(stored(QStringLiteral("U01")), QStringLiteral("pw1"));
+
+    QString held;
+    {
+        Dialog d;
+        d.fill(QStringLiteral("pw1"), typed, typed);
+        held = d.newPass->text();
+        QCOMPARE(held, typed.left(10));
+        d.ok->click();
+    }
+    QCOMPARE(shown.texts().last(), QStringLiteral("修改密码成功"));
+    QCOMPARE(stored(QStringLiteral("U01")), held);
+    QCOMPARE(stored(QStringLiteral("U02")), QStringLiteral("pw1"));
+    QVERIFY(app.dataModule().CheckLogin(QStringLiteral("U01"), held));
+    QVERIFY(!app.dataModule().CheckLogin(QStringLiteral("U01"), QStringLiteral("pw1")));
+
+    {
+        Dialog d;
+        d.fill(held, QStringLiteral("pw2"), QStringLiteral("pw2"));
+        d.ok->click();
+    }
+    QCOMPARE(shown.texts().last(), QStringLiteral("修改密码成功"));
+    QCOMPARE(stored(QStringLiteral("U01")), QStringLiteral("pw2"));
 }
 
 void TestChangePassword::onlyOwnRowChanges()

@@ -2,17 +2,20 @@
 // the literal it is, whatever the server's settings, and two workstations adding the same customer at
 // once store it once.
 #include "core/data_module.h"
+#include "customer/advanced_query.h"
 #include "customer/customer_query.h"
 #include "customer/customer_rules.h"
 #include "platform/data_set.h"
 #include "platform/db_error.h"
 #include "platform/transaction.h"
 #include "tests/customer/customer_fixture.h"
+#include "tests/support/hostile_text.h"
 #include "tests/support/test_database.h"
 
 #include <QRegularExpression>
 #include <QtTest>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -44,13 +47,15 @@ bool likeMatches(const QString& pattern, const QString& text)
         .hasMatch();
 }
 
-qint64 expectedCount(const QString& typed)
+qint64 countMatching(const QString& pattern)
 {
     qint64 n = 0;
     for (const QString& c : kCompanies)
-        n += likeMatches(QStringLiteral("%") + typed + QStringLiteral("%"), c) ? 1 : 0;
+        n += likeMatches(pattern, c) ? 1 : 0;
     return n;
 }
+
+qint64 expectedCount(const QString& typed) { return countMatching(QStringLiteral("%") + typed + QStringLiteral("%")); }
 
 qint64 rowsOfPages(Connection& c, const QString& pagingFilter)
 {
@@ -66,10 +71,7 @@ qint64 rowsOfPages(Connection& c, const QString& pagingFilter)
     }
 }
 
-struct Server {
-    Engine engine;
-    bool backslashEscapes;   // standard_conforming_strings=off set on the database
-};
+using HostileText::Server;
 
 } // namespace
 
@@ -82,26 +84,8 @@ private slots:
     {
         QTest::addColumn<Server>("server");
         QTest::addColumn<QString>("typed");
-        const QList<QPair<const char*, QString>> inputs = {
-            {"single quote", QStringLiteral("'")},
-            {"quote inside a name", QStringLiteral("O'Brien")},
-            {"always-true condition", QStringLiteral("x' or '1'='1")},
-            {"statement end and comment", QStringLiteral("';--")},
-            {"backslash", QStringLiteral("\\")},
-            {"backslash before the quote", QStringLiteral("\\'")},
-            {"backslash then percent", QStringLiteral("\\%")},
-            {"percent", QStringLiteral("%")},
-            {"underscore", QStringLiteral("_")},
-            {"ten thousand characters", QString(9999, QLatin1Char('x')) + QLatin1Char('\'')},
-            {"invalid UTF-8", QString::fromUtf8("\xff\xfe\xc3(")},
-        };
-        const QList<QPair<const char*, Server>> servers = {
-            {"sqlite", {Engine::SQLite, false}},
-            {"postgresql", {Engine::PostgreSQL, false}},
-            {"postgresql, standard_conforming_strings off", {Engine::PostgreSQL, true}},
-        };
-        for (const auto& [serverName, server] : servers)
-            for (const auto& [inputName, typed] : inputs)
+        for (const auto& [serverName, server] : HostileText::servers())
+            for (const auto& [inputName, typed] : HostileText::inputs())
                 QTest::addRow("%s: %s", serverName, inputName) << server << typed;
     }
     void hostileText()
@@ -137,6 +121,67 @@ private slots:
         const qint64 expected = expectedCount(typed);
         QCOMPARE(c.countRows(f.querySql), expected);
         QCOMPARE(rowsOfPages(c, f.pagingFilter), expected);
+
+        // Advanced query: every box of text, on rows that hold the names in every column a box searches.
+        // A "like" box finds what its pattern names, an "=" box only the stored text itself.
+        db.connection().execute(QStringLiteral(
+            "update Customer set Main_LinkMan = Company_Name, Area = Company_Name, Customer_Level = Company_Name, "
+            "Data_Source = Company_Name, Tel_Area_Code = Company_Name, Post_Code = Company_Name, Tel = Company_Name, "
+            "Fax = Company_Name, Http = Company_Name, Email = Company_Name, Address = Company_Name, Trade = Company_Name, "
+            "Position_Name = Company_Name, Trustee = Company_Name, Other_LinkMans = Company_Name, Car_Name = Company_Name"));
+        const qint64 contained = expectedCount(typed);
+        const qint64 stored = kCompanies.contains(typed) ? 1 : 0;
+        const struct {
+            const char* box;
+            std::function<void(AdvancedQueryInput&)> type;
+            qint64 expected;
+        } boxes[] = {
+            {"company contains", [&](AdvancedQueryInput& in) { in.companyName = typed; }, contained},
+            {"company begins with",
+             [&](AdvancedQueryInput& in) {
+                 in.companyName = typed;
+                 in.match = CompanyMatch::Left;
+             },
+             countMatching(typed + QStringLiteral("%"))},
+            {"company ends with",
+             [&](AdvancedQueryInput& in) {
+                 in.companyName = typed;
+                 in.match = CompanyMatch::Right;
+             },
+             countMatching(QStringLiteral("%") + typed)},
+            {"company excludes",
+             [&](AdvancedQueryInput& in) {
+                 in.companyName = QStringLiteral("x");
+                 in.match = CompanyMatch::Exclude;
+                 in.excludeWords = {typed};
+             },
+             kCompanies.size() - contained},
+            {"link man", [&](AdvancedQueryInput& in) { in.linkMan = typed; }, contained},
+            {"data type", [&](AdvancedQueryInput& in) { in.dataType = typed; }, 0},
+            {"area", [&](AdvancedQueryInput& in) { in.area = typed; }, stored},
+            {"level", [&](AdvancedQueryInput& in) { in.level = typed; }, stored},
+            {"source", [&](AdvancedQueryInput& in) { in.source = typed; }, stored},
+            {"area code", [&](AdvancedQueryInput& in) { in.telAreaCode = typed; }, contained},
+            {"post code", [&](AdvancedQueryInput& in) { in.postCode = typed; }, contained},
+            {"tel", [&](AdvancedQueryInput& in) { in.tel = typed; }, contained},
+            {"fax", [&](AdvancedQueryInput& in) { in.fax = typed; }, contained},
+            {"http", [&](AdvancedQueryInput& in) { in.http = typed; }, contained},
+            {"email", [&](AdvancedQueryInput& in) { in.email = typed; }, contained},
+            {"address", [&](AdvancedQueryInput& in) { in.address = typed; }, contained},
+            {"trade", [&](AdvancedQueryInput& in) { in.trade = typed; }, contained},
+            {"position", [&](AdvancedQueryInput& in) { in.position = typed; }, contained},
+            {"trustee", [&](AdvancedQueryInput& in) { in.trustee = typed; }, contained},
+            {"other link men", [&](AdvancedQueryInput& in) { in.otherLinkMans = typed; }, contained},
+            {"reject", [&](AdvancedQueryInput& in) { in.reject = typed; }, 0},
+            {"car", [&](AdvancedQueryInput& in) { in.carName = typed; }, contained},
+        };
+        for (const auto& box : boxes) {
+            AdvancedQueryInput in;
+            box.type(in);
+            const FilterTriple t = AdvancedQuery::build(QStringLiteral("Y"), in, server.engine);
+            QVERIFY2(c.countRows(t.querySql) == box.expected, box.box);
+            QVERIFY2(rowsOfPages(c, t.pagingFilter) == box.expected, box.box);
+        }
 
         // Duplicate test: only a stored name is a duplicate.
         CustomerRules rules(c);

@@ -220,6 +220,83 @@ private slots:
         QCOMPARE(q.value(0).toInt(), 100);
     }
 
+    // orvane-db killed (kill -9) in the middle of adding demo customers leaves a sound database with
+    // the customers of before: the batch is whole or absent, and the indexes the load drops for its
+    // duration are all there again.
+    void killedDemoLeavesCommittedState_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addRow("sqlite") << Engine::SQLite;
+        QTest::addRow("postgresql") << Engine::PostgreSQL;
+    }
+    void killedDemoLeavesCommittedState()
+    {
+        QFETCH(Engine, engine);
+        SKIP_WITHOUT_ENGINE(engine);
+        QTemporaryDir dir;
+        std::unique_ptr<TestDatabase> server;
+        QString ini;
+        if (engine == Engine::SQLite) {
+            ini = sqliteIni(dir, "orvane.db");
+        } else {
+            server = std::make_unique<TestDatabase>(Engine::PostgreSQL, false);
+            ini = server->writeIni();
+        }
+        Run r = runTool({"--ini", ini, "init"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        r = runTool({"--ini", ini, "demo", "500"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        const auto open = [&] { return engine == Engine::SQLite ? openSqlite(dir.filePath("orvane.db")) : server->openAnother(); };
+        const QString indexList = engine == Engine::SQLite
+                                      ? "select name from sqlite_master where type = 'index' and tbl_name = 'Customer' order by name"
+                                      : "select indexname from pg_indexes where tablename = 'customer' order by indexname";
+        const auto indexes = [&](Connection& c) {
+            QStringList names;
+            Cursor q = c.query(indexList);
+            while (q.next())
+                names << q.value(0).toString();
+            return names;
+        };
+        QStringList before;
+        {
+            auto c = open();
+            before = indexes(*c);
+        }
+        QVERIFY(!before.isEmpty());
+
+        // Killed once it has reported rows added: well inside its one transaction.
+        QProcess demo;
+        demo.setProgram(QStringLiteral(ORVANE_DB_PROGRAM));
+        demo.setArguments({"--ini", ini, "demo", "2000000"});
+        demo.setStandardInputFile(QProcess::nullDevice());
+        demo.start();
+        QVERIFY(demo.waitForStarted(10000));
+        QByteArray said;
+        while (!said.contains("已添加") && demo.state() == QProcess::Running) {
+            demo.waitForReadyRead(1000);
+            said += demo.readAllStandardOutput();
+        }
+        QVERIFY2(said.contains("已添加"), said.constData());
+        demo.kill();
+        QVERIFY(demo.waitForFinished(10000));
+        QCOMPARE(demo.exitStatus(), QProcess::CrashExit);
+
+        r = runTool({"--ini", ini, "check"});
+        QVERIFY2(r.status == 0, qPrintable(r.err + r.out));
+        auto c = open();
+        if (engine == Engine::SQLite) {
+            Cursor q = c->query("pragma integrity_check");
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QString("ok"));
+        }
+        checkDemoRows(*c, 500);
+        QCOMPARE(indexes(*c), before);
+        // And the database takes new work.
+        r = runTool({"--ini", ini, "demo", "20"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        checkDemoRows(*c, 520);
+    }
+
     // A database that is not there yet is created when the login may create databases.
     void createsMissingPostgresDatabase()
     {
