@@ -124,16 +124,7 @@ DictionaryWindow::DictionaryWindow(QWidget* parent) : QDialog(parent)
 
 DictionaryWindow::~DictionaryWindow() = default;
 
-void DictionaryWindow::guarded(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const DbError& e) {
-        dialogs().error(this, e.reportText());
-    } catch (const std::exception& e) {
-        dialogs().error(this, QString::fromLocal8Bit(e.what()));
-    }
-}
+void DictionaryWindow::guarded(const std::function<void()>& work) { reportFailures(this, work); }
 
 void DictionaryWindow::openTable(const QString& table, const QString& caption)
 {

@@ -264,16 +264,7 @@ QWidget* UserWindow::buildDetailPage()
     return page;
 }
 
-void UserWindow::guarded(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const DbError& e) {
-        dialogs().error(this, e.reportText());
-    } catch (const std::exception& e) {
-        dialogs().error(this, QString::fromLocal8Bit(e.what()));
-    }
-}
+void UserWindow::guarded(const std::function<void()>& work) { reportFailures(this, work); }
 
 void UserWindow::showEvent(QShowEvent* event)
 {

@@ -409,15 +409,7 @@ void CustomerAQueryDialog::cbxincludeChange()
 
 bool CustomerAQueryDialog::AreaDropDown()
 {
-    try {
-        Area->setItems(CustomerRules(DM_Init().connection()).pickListItems(Area->table()));
-        return true;
-    } catch (const DbError& e) {
-        dialogs().error(this, e.reportText());
-    } catch (const std::exception& e) {
-        dialogs().error(this, QString::fromLocal8Bit(e.what()));
-    }
-    return false;
+    return reportFailures(this, [this] { Area->setItems(CustomerRules(DM_Init().connection()).pickListItems(Area->table())); });
 }
 
 void CustomerAQueryDialog::Label26Click()

@@ -8,6 +8,7 @@
 #include "platform/db_error.h"
 #include "widgets/date_box.h"
 #include "widgets/dialogs.h"
+#include "widgets/record_commands.h"
 #include "widgets/field_binding.h"
 #include "widgets/pick_list_box.h"
 #include "widgets/record_toolbar.h"
@@ -529,16 +530,7 @@ QWidget* CustomerWindow::buildDetailPage()
 
 // ---------------------------------------------------------------- behaviour
 
-void CustomerWindow::guarded(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const DbError& e) {
-        dialogs().error(this, e.reportText());
-    } catch (const std::exception& e) {
-        dialogs().error(this, QString::fromLocal8Bit(e.what()));
-    }
-}
+void CustomerWindow::guarded(const std::function<void()>& work) { reportFailures(this, work); }
 
 void CustomerWindow::showEvent(QShowEvent* event)
 {
@@ -711,59 +703,37 @@ void CustomerWindow::TB_CancelClick()
 
 void CustomerWindow::TB_DeleteClick()
 {
-    const QModelIndexList selected = DBG_Customer->selectionModel()->selectedRows();
-    if (selected.isEmpty() || !ADOCustomerPage->isOpen())
+    const QList<int> rows = selectedRowsLastFirst(DBG_Customer);
+    if (rows.isEmpty() || !ADOCustomerPage->isOpen())
         return;
     // Deleting moves the current row, which would post a pending record past its checks.
-    if (refusedWhileEditing())
+    if (refusedWhileEditing() || !dialogs().askYesNo(this, kDeleteQuestion))
         return;
-    if (!dialogs().askYesNo(this, kDeleteQuestion))
-        return;
-    QList<int> rows;
-    for (const QModelIndex& i : selected)
-        rows << i.row();
-    // From the last row to the first, so that each deletion leaves the rows still to go in place.
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    guarded([&] {
-        for (int row : rows) {
-            if (row >= ADOCustomerPage->recordCount())
-                continue;
-            ADOCustomerPage->setRecNo(row);
-            ADOCustomerPage->remove();
-        }
-    });
+    removeRows(this, *ADOCustomerPage, rows);
 }
 
 void CustomerWindow::TB_FirstClick()
 {
-    if (refusedWhileEditing())
-        return;
-    if (ADOCustomerPage->isOpen())
-        guarded([this] { ADOCustomerPage->first(); });
+    if (!refusedWhileEditing())
+        moveRecord(this, *ADOCustomerPage, &DataSet::first);
 }
 
 void CustomerWindow::TB_PrioClick()
 {
-    if (refusedWhileEditing())
-        return;
-    if (ADOCustomerPage->isOpen())
-        guarded([this] { ADOCustomerPage->prior(); });
+    if (!refusedWhileEditing())
+        moveRecord(this, *ADOCustomerPage, &DataSet::prior);
 }
 
 void CustomerWindow::TB_NextClick()
 {
-    if (refusedWhileEditing())
-        return;
-    if (ADOCustomerPage->isOpen())
-        guarded([this] { ADOCustomerPage->next(); });
+    if (!refusedWhileEditing())
+        moveRecord(this, *ADOCustomerPage, &DataSet::next);
 }
 
 void CustomerWindow::TB_LastClick()
 {
-    if (refusedWhileEditing())
-        return;
-    if (ADOCustomerPage->isOpen())
-        guarded([this] { ADOCustomerPage->last(); });
+    if (!refusedWhileEditing())
+        moveRecord(this, *ADOCustomerPage, &DataSet::last);
 }
 
 void CustomerWindow::Button1Click() { DBG_Customer->selectAll(); }

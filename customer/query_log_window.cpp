@@ -22,18 +22,6 @@ namespace {
 
 const QString kDeleteQuestion = QStringLiteral("确实要删除当前数据吗？");
 
-// A failed statement is reported as the application's error box; the window stays usable.
-void reported(QWidget* parent, const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const DbError& e) {
-        dialogs().error(parent, e.reportText());
-    } catch (const std::exception& e) {
-        dialogs().error(parent, QString::fromLocal8Bit(e.what()));
-    }
-}
-
 } // namespace
 
 QueryLogWindow::QueryLogWindow(QWidget* parent) : QDialog(parent)
@@ -130,7 +118,7 @@ void QueryLogWindow::showEvent(QShowEvent* event)
 
 void QueryLogWindow::FormShow()
 {
-    reported(this, [this] {
+    reportFailures(this, [this] {
         ADO_QueryLog->close();
         ADO_QueryLog->open();
     });
@@ -145,7 +133,7 @@ void QueryLogWindow::N1Click()
         return;
     if (!dialogs().askYesNo(this, kDeleteQuestion))
         return;
-    reported(this, [this] { ADO_QueryLog->remove(); });
+    reportFailures(this, [this] { ADO_QueryLog->remove(); });
     showDescription();
 }
 
@@ -167,7 +155,7 @@ void QueryLogWindow::gridCurrentChanged(int row)
     if (m_syncing || row < 0 || !ADO_QueryLog->isOpen())
         return;
     m_syncing = true;
-    reported(this, [&] { ADO_QueryLog->setRecNo(row); });
+    reportFailures(this, [&] { ADO_QueryLog->setRecNo(row); });
     m_syncing = false;
     showDescription();
 }

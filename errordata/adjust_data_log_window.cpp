@@ -11,6 +11,7 @@
 #include "platform/db_error.h"
 #include "widgets/date_box.h"
 #include "widgets/dialogs.h"
+#include "widgets/record_commands.h"
 #include "widgets/field_binding.h"
 #include "widgets/record_toolbar.h"
 
@@ -233,16 +234,7 @@ QWidget* AdjustDataLogWindow::buildDetailPage()
 
 // ---------------------------------------------------------------- behaviour
 
-void AdjustDataLogWindow::guarded(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const DbError& e) {
-        dialogs().error(this, e.reportText());
-    } catch (const std::exception& e) {
-        dialogs().error(this, QString::fromLocal8Bit(e.what()));
-    }
-}
+void AdjustDataLogWindow::guarded(const std::function<void()>& work) { reportFailures(this, work); }
 
 void AdjustDataLogWindow::showEvent(QShowEvent* event)
 {
@@ -399,59 +391,37 @@ void AdjustDataLogWindow::TB_CancelClick()
 
 void AdjustDataLogWindow::TB_DeleteClick()
 {
-    const QModelIndexList selected = DBG_Customer->selectionModel()->selectedRows();
-    if (selected.isEmpty() || !ADOAdjust->isOpen())
+    const QList<int> rows = selectedRowsLastFirst(DBG_Customer);
+    if (rows.isEmpty() || !ADOAdjust->isOpen())
         return;
     // Moving to a selected row would post the pending one past the name check.
-    if (refusedWhileEditing())
+    if (refusedWhileEditing() || !dialogs().askYesNo(this, AdjustLogRules::deleteQuestion()))
         return;
-    if (!dialogs().askYesNo(this, AdjustLogRules::deleteQuestion()))
-        return;
-    QList<int> rows;
-    for (const QModelIndex& i : selected)
-        rows << i.row();
-    // From the last row to the first, so that each deletion leaves the rows still to go in place.
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    guarded([&] {
-        for (int row : rows) {
-            if (row >= ADOAdjust->recordCount())
-                continue;
-            ADOAdjust->setRecNo(row);
-            ADOAdjust->remove();
-        }
-    });
+    removeRows(this, *ADOAdjust, rows);
 }
 
 void AdjustDataLogWindow::TB_FirstClick()
 {
-    if (refusedWhileEditing())
-        return;
-    if (ADOAdjust->isOpen())
-        guarded([this] { ADOAdjust->first(); });
+    if (!refusedWhileEditing())
+        moveRecord(this, *ADOAdjust, &DataSet::first);
 }
 
 void AdjustDataLogWindow::TB_PrioClick()
 {
-    if (refusedWhileEditing())
-        return;
-    if (ADOAdjust->isOpen())
-        guarded([this] { ADOAdjust->prior(); });
+    if (!refusedWhileEditing())
+        moveRecord(this, *ADOAdjust, &DataSet::prior);
 }
 
 void AdjustDataLogWindow::TB_NextClick()
 {
-    if (refusedWhileEditing())
-        return;
-    if (ADOAdjust->isOpen())
-        guarded([this] { ADOAdjust->next(); });
+    if (!refusedWhileEditing())
+        moveRecord(this, *ADOAdjust, &DataSet::next);
 }
 
 void AdjustDataLogWindow::TB_LastClick()
 {
-    if (refusedWhileEditing())
-        return;
-    if (ADOAdjust->isOpen())
-        guarded([this] { ADOAdjust->last(); });
+    if (!refusedWhileEditing())
+        moveRecord(this, *ADOAdjust, &DataSet::last);
 }
 
 void AdjustDataLogWindow::DBG_CustomerDblClick() { PageInput->setCurrentIndex(1); }

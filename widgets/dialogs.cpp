@@ -1,5 +1,7 @@
 #include "widgets/dialogs.h"
 
+#include "platform/db_error.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -17,6 +19,19 @@ QString appTitle() { return QStringLiteral("Orvane"); }
 } // namespace
 
 Dialogs& dialogs() { return g_dialogs ? *g_dialogs : g_qtDialogs; }
+
+bool reportFailures(QWidget* parent, const std::function<void()>& work)
+{
+    try {
+        work();
+        return true;
+    } catch (const DbError& e) {
+        dialogs().error(parent, e.reportText());
+    } catch (const std::exception& e) {
+        dialogs().error(parent, QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
 
 Dialogs* setDialogs(Dialogs* d)
 {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // Every window asks the user through this interface, so tests can answer with a scripted double.
@@ -27,6 +29,10 @@ public:
 
 // The process's dialogs: the Qt implementation unless a test installed another.
 Dialogs& dialogs();
+
+// Runs work; what it throws is shown in the error box (a database error with the failed operation
+// above the engine's text) and the window stays usable. True when work ran to its end.
+bool reportFailures(QWidget* parent, const std::function<void()>& work);
 // Installs d (not owned) and returns the previous one; nullptr restores the Qt implementation.
 Dialogs* setDialogs(Dialogs* d);
 
