@@ -11,8 +11,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <sqlite3.h>
 #include <sys/mount.h>
 
@@ -442,6 +444,68 @@ private slots:
         }
         QVERIFY(!admin.hasRows("select * from Fault_Parent where ID in (5, 6)"));
         QCOMPARE(c.countRows("select * from Fault_Parent"), 1);
+    }
+
+    // A real restart of the server, on a cluster of this test's own: a read after it goes on over
+    // a new link; while the server is down a pending write fails saying so and stays pending, a
+    // read says the link could not be opened again; once the server is back the same write is saved.
+    void serverRestarts()
+    {
+        QTemporaryDir state;
+        const auto cluster = [&](const char* action) {
+            QProcess p;
+            p.start("bash", {ORVANE_PG_CLUSTER_SCRIPT, action, state.path()});
+            return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        };
+        const bool started = cluster("start");
+        if (QFile::exists(state.filePath("skip")))
+            QSKIP("no PostgreSQL cluster of its own can be started here");
+        QVERIFY(started);
+        struct Stop {
+            std::function<void()> stop;
+            ~Stop() { stop(); }
+        } stop{[&] { cluster("stop"); }};
+        QFile portFile(state.filePath("port"));
+        QVERIFY(portFile.open(QIODevice::ReadOnly));
+        ConnectionSettings settings;
+        settings.engine = Engine::PostgreSQL;
+        settings.server = "127.0.0.1:" + QString::fromLatin1(portFile.readAll().trimmed());
+        settings.database = "postgres";
+        settings.user = "postgres";
+        Connection c(settings);
+        c.open();
+        createTables(c);
+        DataSet ds(c);
+        ds.setSql("select * from Fault_Row");
+        ds.open();
+
+        QVERIFY(cluster("halt"));
+        QVERIFY(cluster("resume"));
+        QCOMPARE(c.countRows("select * from Fault_Row"), 1);
+
+        QVERIFY(cluster("halt"));
+        ds.edit();
+        ds.setValue("Note", "重启后保存");
+        try {
+            ds.post();
+            QFAIL("a write with the server down was reported as done");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains("连接已断开"), qPrintable(e.message()));
+        }
+        QCOMPARE(ds.state(), DataSet::State::Edit);
+        try {
+            c.countRows("select * from Fault_Row");
+            QFAIL("a read with the server down gave an answer");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains("重新连接没有成功"), qPrintable(e.message()));
+        }
+
+        QVERIFY(cluster("resume"));
+        ds.post();
+        QCOMPARE(ds.state(), DataSet::State::Browse);
+        Connection other(settings);
+        other.open();
+        QVERIFY(other.hasRows("select * from Fault_Row where Note = '重启后保存'"));
     }
 };
 

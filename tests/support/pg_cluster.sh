@@ -2,6 +2,8 @@
 # Starts or stops a throwaway PostgreSQL cluster on 127.0.0.1 for the tests.
 #   pg_cluster.sh start STATE_DIR   writes STATE_DIR/port, or STATE_DIR/skip with the reason
 #   pg_cluster.sh stop STATE_DIR
+#   pg_cluster.sh halt STATE_DIR     stops the server and keeps its files (a server going down)
+#   pg_cluster.sh resume STATE_DIR   starts it again on the same port, as after a restart
 # As root the server runs as the unprivileged user postgres; otherwise as the calling user. When
 # that user cannot reach STATE_DIR (a checkout under /root, say), the cluster lives in a folder of
 # its own under /tmp, named in STATE_DIR/cluster.
@@ -101,8 +103,14 @@ stop)
   rm -f "$state/port"
   echo "PostgreSQL test cluster stopped"
   ;;
+halt)
+  run "$bindir/pg_ctl" -D "$(cluster_dir)/data" -m fast -w -t 60 stop >/dev/null
+  ;;
+resume)
+  run "$bindir/pg_ctl" -D "$(cluster_dir)/data" -l "$(cluster_dir)/server.log" -w -t 60 start >/dev/null
+  ;;
 *)
-  echo "usage: $0 start|stop STATE_DIR" >&2
+  echo "usage: $0 start|stop|halt|resume STATE_DIR" >&2
   exit 2
   ;;
 esac
