@@ -12,7 +12,6 @@
 #include "tests/support/hostile_text.h"
 #include "tests/support/test_database.h"
 
-#include <QRegularExpression>
 #include <QtTest>
 #include <atomic>
 #include <functional>
@@ -23,37 +22,8 @@ namespace {
 const QString kFirm = QStringLiteral("企业数据");
 
 // The companies stored, each a trap for one way of splicing text.
-const QStringList kCompanies = {
-    QStringLiteral("O'Brien 贸易"), QStringLiteral("反斜杠\\公司"), QStringLiteral("结尾反斜杠\\"), QStringLiteral("百分之100%"),
-    QStringLiteral("下划线_公司"),  QStringLiteral("x' or '1'='1"),  QStringLiteral("普通公司"),     QStringLiteral("';--"),
-};
-
-// The server's "like" as the client means it: % any run, _ any one character, everything else
-// itself (a backslash too), ASCII letters without regard to case.
-bool likeMatches(const QString& pattern, const QString& text)
-{
-    QString re;
-    for (const QChar c : pattern) {
-        if (c == QLatin1Char('%'))
-            re += QStringLiteral(".*");
-        else if (c == QLatin1Char('_'))
-            re += QLatin1Char('.');
-        else
-            re += QRegularExpression::escape(QString(c));
-    }
-    return QRegularExpression(QStringLiteral("\\A") + re + QStringLiteral("\\z"),
-                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption)
-        .match(text)
-        .hasMatch();
-}
-
-qint64 countMatching(const QString& pattern)
-{
-    qint64 n = 0;
-    for (const QString& c : kCompanies)
-        n += likeMatches(pattern, c) ? 1 : 0;
-    return n;
-}
+const QStringList kCompanies = HostileText::storedNames();
+using HostileText::countMatching;
 
 qint64 expectedCount(const QString& typed) { return countMatching(QStringLiteral("%") + typed + QStringLiteral("%")); }
 
@@ -102,16 +72,9 @@ private slots:
         }
         insertCustomers(db.connection(), rows);
         db.connection().execute(QStringLiteral("update Pub_User set UserPassWord = 'secret' where UserCode = 'Admin'"));
-        std::unique_ptr<Connection> conn;
-        if (server.backslashEscapes) {
-            db.connection().execute(QStringLiteral("alter database %1 set standard_conforming_strings = off").arg(db.settings().database));
-            conn = db.openAnother();
-            Cursor scs = conn->query(QStringLiteral("show standard_conforming_strings"));
-            QVERIFY(scs.next());
-            QCOMPARE(scs.value(0).toString(), QStringLiteral("on"));
-        } else {
-            conn = db.openAnother();
-        }
+        std::unique_ptr<Connection> conn = HostileText::connect(db, server);
+        if (QTest::currentTestFailed())
+            return;
         Connection& c = *conn;
 
         // Quick query: the counting statement and the paging procedure find what the text names.

@@ -7,6 +7,7 @@
 #include "platform/db_error.h"
 #include "tests/customer/customer_fixture.h"
 #include "tests/errordata/errordata_fixture.h"
+#include "tests/support/hostile_text.h"
 #include "tests/support/test_database.h"
 
 #include <QDateTime>
@@ -33,9 +34,57 @@ QStringList rejected(Connection& c)
 
 } // namespace
 
+Q_DECLARE_METATYPE(HostileText::Server)
+
 class TestErrorData : public QObject {
     Q_OBJECT
 private slots:
+    // Typed text reaches the filter and the returned-mail statements only as the text it is.
+    void hostileText_data()
+    {
+        QTest::addColumn<HostileText::Server>("server");
+        QTest::addColumn<QString>("typed");
+        for (const auto& [serverName, server] : HostileText::servers())
+            for (const auto& [inputName, typed] : HostileText::inputs())
+                QTest::addRow("%s: %s", serverName, inputName) << server << typed;
+    }
+    void hostileText()
+    {
+        QFETCH(HostileText::Server, server);
+        QFETCH(QString, typed);
+        SKIP_WITHOUT_ENGINE(server.engine);
+        TestDatabase db(server.engine);
+        const QStringList names = HostileText::storedNames();
+        QStringList logRows;
+        QList<CustomerRow> customers;
+        for (const QString& name : names) {
+            logRows << name + QStringLiteral("|E%1|企业数据|旧|0").arg(logRows.size());
+            CustomerRow r;
+            r.company = name;
+            customers << r;
+        }
+        insertAdjustRows(db.connection(), logRows);
+        insertCustomers(db.connection(), customers);
+        std::unique_ptr<Connection> conn = HostileText::connect(db, server);
+        if (QTest::currentTestFailed())
+            return;
+        Connection& c = *conn;
+
+        AdjustLogRules::Filter byName;
+        byName.customerName = typed;
+        QCOMPARE(qint64(columnOf(c, AdjustLogRules::filterSql(byName)).size()), HostileText::countMatching("%" + typed + "%"));
+        AdjustLogRules::Filter byType;
+        byType.dataType = typed;
+        QVERIFY(columnOf(c, AdjustLogRules::filterSql(byType)).isEmpty());
+
+        const int named = names.contains(typed) ? 1 : 0;
+        QCOMPARE(c.execute(ReturnedMail::listUpdateSql(typed)), named);
+        QCOMPARE(c.countRows("select * from Customer where RejectData = '是'"), qint64(named));
+        QVERIFY(!ReturnedMail(c).lookup(typed));
+        QCOMPARE(c.execute(ReturnedMail::codeUpdateSql(typed)), 0);
+        QCOMPARE(c.countRows("select * from Customer"), qint64(names.size()));
+    }
+
     void initTestCase();
     void filterStatement_data();
     void filterStatement();
