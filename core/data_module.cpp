@@ -6,8 +6,10 @@
 #include "platform/ini_file.h"
 #include "platform/sql_text.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -102,20 +104,32 @@ QString DataModule::formatCustomerCode(const QString& prefix, const QDateTime& m
            + QString::number(t.minute()) + QString::number(t.second()) + QString::number(t.msec());
 }
 
-QString DataModule::newCustomerCodeAt(const QString& prefix, QDateTime moment)
+namespace {
+// The code of moment, stepped on by milliseconds until it is not in given; moment becomes the one used.
+QString unusedCode(const QString& prefix, QDateTime& moment, QSet<QString>& given)
 {
-    QString code = formatCustomerCode(prefix, moment);
+    QString code = DataModule::formatCustomerCode(prefix, moment);
     // Different moments can share a text (I0911210567 is both 2009-01-12 and 2009-11-02 10:05:06.007),
     // and fast callers ask twice within one millisecond: step on until the text is new.
-    while (m_givenCodes.contains(code)) {
+    while (given.contains(code)) {
         moment = moment.addMSecs(1);
-        code = formatCustomerCode(prefix, moment);
+        code = DataModule::formatCustomerCode(prefix, moment);
     }
-    m_givenCodes.insert(code);
+    given.insert(code);
     return code;
 }
+} // namespace
 
-QString DataModule::NewCustomerCode(const QString& prefix) { return newCustomerCodeAt(prefix, QDateTime::currentDateTime()); }
+QString DataModule::newCustomerCodeAt(const QString& prefix, QDateTime moment) { return unusedCode(prefix, moment, m_givenCodes); }
+
+QString DataModule::NewCustomerCode(const QString& prefix)
+{
+    const qint64 now = std::max(QDateTime::currentMSecsSinceEpoch(), m_lastCodeMs + 1);
+    QDateTime moment = QDateTime::fromMSecsSinceEpoch(now);
+    const QString code = unusedCode(prefix, moment, m_givenCodes);
+    m_lastCodeMs = moment.toMSecsSinceEpoch();
+    return code;
+}
 
 QString DataModule::checkLoginSql(const QString& userCode, const QString& password)
 {

@@ -36,7 +36,9 @@ public:
 
     // A customer code for this moment: prefix, two-digit year, then month, day, hour, minute, second and
     // millisecond without leading zeros. A code this process already gave is never given again: the
-    // moment moves on by one millisecond until the code is new.
+    // moment moves on by one millisecond until the code is new. Callers faster than one code a
+    // millisecond (the import) get codes of the milliseconds after the last one given, so the step-on
+    // stays one step long however many codes came before.
     QString NewCustomerCode(const QString& prefix);
     static QString formatCustomerCode(const QString& prefix, const QDateTime& moment);
     // The same rule with the moment given, for tests and bulk tools.
@@ -70,6 +72,7 @@ private:
     bool m_iniSearched = false;   // iniPath came from DataFiles::accountIni
     std::unique_ptr<Connection> m_connection;
     QSet<QString> m_givenCodes;
+    qint64 m_lastCodeMs = 0;   // the moment of the last code NewCustomerCode gave, ms since the epoch
 };
 
 // The process's data module (set by whoever created it: the application, a tool or a test).
