@@ -6,7 +6,9 @@
 #include "office/workbook_reader.h"
 #include "platform/data_set.h"
 #include "platform/db_error.h"
-#include "platform/sql_text.h"
+#include "platform/connection.h"
+#include "platform/sql_dialect.h"
+#include "platform/statement.h"
 #include "platform/transaction.h"
 
 #include <QDateTime>
@@ -31,9 +33,7 @@ const QStringList& lastFields()
 // One inserted row as it went in, to be written again when its transaction had to be given up.
 struct Written {
     int sheetRow = 0;
-    QString code;
-    QDateTime moment;
-    QStringList cells;   // columns 2 to 26
+    QVariantList values;   // bound to the insert, in its column order
 };
 
 } // namespace
@@ -56,26 +56,53 @@ QString CustomerImport::fileFilter()
 bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& counts, const std::function<void(qint64)>& progress)
 {
     Connection& conn = m_dm.connection();
-    CustomerRules rules(conn);
+    CustomerRules::RepeatTest repeats(conn);
     const QString prefix = scope == QLatin1String("Y") ? QStringLiteral("I") : QStringLiteral("O");
 
-    DataSet table(conn);
-    table.setSql(QStringLiteral("select * from Customer where 1>1"));
-    table.open();
+    // One insert, prepared once, of the columns in the order the sheet fills them; every value goes
+    // through the conversion a typed-in field takes (DataSet::valueOfText), so a cell its column
+    // cannot take stops the import as it would stop a save.
+    const TableInfo& table = conn.tableInfo(QStringLiteral("Customer"));
+    const QStringList names = QStringList{QStringLiteral("Code")} + middleFields()
+                              + QStringList{QStringLiteral("Update_Date"), QStringLiteral("Create_Date"), QStringLiteral("Self_Data")}
+                              + lastFields() + QStringList{QStringLiteral("RejectData")};
+    std::vector<ColumnInfo> columns;
+    QStringList columnNames, marks;
+    for (const QString& name : names) {
+        const int i = table.indexOf(name);
+        if (i < 0)
+            throw DbError(QStringLiteral("数据表 %1 中没有字段 %2").arg(table.name, name));
+        columns.push_back(table.columns[i]);
+        columnNames << table.columns[i].name;
+        marks << conn.dialect().parameter(table.columns[i].family);
+    }
+    Statement insertRow = conn.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
+                                           .arg(table.name, columnNames.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    // A code this program gave in an earlier run can still be stored. Only the key is asked for,
+    // which the engine answers from the code's index alone.
+    Statement codeTaken = conn.prepare(QStringLiteral("select 1 from Customer where Code = ?"));
 
-    // Fields are set in the order the sheet gives them, each through its text assignment.
-    auto insert = [&](const Written& w) {
-        table.append();
-        table.setValue(QStringLiteral("Code"), w.code);
+    auto valuesOf = [&](const QString& code, const QDateTime& moment, const QStringList& cells) {
+        QVariantList v;
+        v.reserve(qsizetype(columns.size()));
+        auto put = [&](const QVariant& typed) {
+            const FieldFamily family = columns[size_t(v.size())].family;
+            v << SqlDialect::bindValue(family, SqlDialect::typedValue(family, typed));
+        };
+        auto putText = [&](const QString& text) {
+            const ColumnInfo& c = columns[size_t(v.size())];
+            put(DataSet::valueOfText(c.family, text, c.name));
+        };
+        put(code);
         for (int i = 0; i < middleFields().size(); ++i)
-            table.setAsString(middleFields()[i], w.cells[i]);
-        table.setValue(QStringLiteral("Update_Date"), w.moment);
-        table.setValue(QStringLiteral("Create_Date"), w.moment);
-        table.setValue(QStringLiteral("Self_Data"), scope);
+            putText(cells[i]);
+        put(moment);
+        put(moment);
+        put(scope);
         for (int i = 0; i < lastFields().size(); ++i)
-            table.setAsString(lastFields()[i], w.cells[middleFields().size() + i]);
-        table.setValue(QStringLiteral("RejectData"), QStringLiteral("否"));
-        table.post();
+            putText(cells[middleFields().size() + i]);
+        put(QStringLiteral("否"));
+        return v;
     };
 
     std::optional<Transaction> tx;
@@ -87,13 +114,11 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
             tx.reset();
         }
         batch.clear();
-        // The data set keeps the rows it posted; a fresh one per batch keeps memory flat.
-        table.close();
-        table.open();
     };
 
     const int lastRow = reader.rowsInUse();
     try {
+        QStringList cells;
         for (int r = 2; r <= lastRow; ++r) {
             if (!tx) {
                 // A writing transaction: another workstation adding the same customer meanwhile
@@ -106,31 +131,29 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
             const QString address = reader.cellText(r, 3);
             const QString linkMan = reader.cellText(r, 4);
             tx->lock(CustomerRules::insertLockKey(company, linkMan, scope, dataType));
-            if (rules.CustomerExists(company, linkMan, scope, dataType, address)) {
+            if (repeats(company, linkMan, scope, dataType, address)) {
                 ++counts.skipped;
                 if (progress)
                     progress(r - 1);
                 continue;
             }
-            if (reader.cellText(r, 13).isEmpty()) {
+            if (dataType.isEmpty()) {
                 commit();
                 return true;
             }
+            QString code;
+            do
+                code = m_dm.NewCustomerCode(prefix);
+            while (codeTaken.hasRows({code}));
+            cells.clear();
+            for (int c = 2; c <= CustomerExport::ColumnCount; ++c)
+                cells << reader.cellText(r, c);
             Written w;
             w.sheetRow = r;
-            // A code this program gave in an earlier run can still be stored: step on past it. Only the
-            // key is asked for, which the engine answers from the code's index alone.
-            do
-                w.code = m_dm.NewCustomerCode(prefix);
-            while (conn.hasRows(QStringLiteral("select 1 from Customer where Code='") + SqlText::escape(w.code) + QLatin1Char('\'')));
-            w.moment = QDateTime::currentDateTime();
-            w.cells.reserve(CustomerExport::ColumnCount - 1);
-            for (int c = 2; c <= CustomerExport::ColumnCount; ++c)
-                w.cells << reader.cellText(r, c);
             try {
-                insert(w);
+                w.values = valuesOf(code, QDateTime::currentDateTime(), cells);
+                insertRow.execute(w.values);
             } catch (const DbError& e) {
-                table.cancel();
                 throw DbError(QStringLiteral("第 %1 行没有导入：%2").arg(r).arg(e.message()));
             }
             batch.push_back(std::move(w));
@@ -151,13 +174,9 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
         if (again.empty())
             throw;
         try {
-            if (table.isEditing())
-                table.cancel();
-            table.close();
-            table.open();
             Transaction retry(conn);
             for (const Written& w : again)
-                insert(w);
+                insertRow.execute(w.values);
             retry.commit();
         } catch (const DbError& e) {
             counts.imported -= qint64(again.size());

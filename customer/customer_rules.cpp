@@ -56,6 +56,35 @@ bool CustomerRules::CustomerExists(const QString& companyName, const QString& ma
     return m_conn.hasRows(sql);
 }
 
+namespace {
+// An empty cell compares as the empty text the spliced statement names, never as NULL.
+QVariant textValue(const QString& text) { return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text); }
+} // namespace
+
+CustomerRules::RepeatTest::RepeatTest(Connection& connection) : m_conn(connection) {}
+
+bool CustomerRules::RepeatTest::operator()(const QString& companyName, const QString& mainLinkMan, const QString& selfDataFlag,
+                                           const QString& dataType, const QString& address)
+{
+    auto run = [&](Statement& s, const char* sql, const QVariantList& values) {
+        if (s.isNull())
+            s = m_conn.prepare(QString::fromLatin1(sql));
+        return s.hasRows(values);
+    };
+    if (dataType == kEnterprise) {
+        if (mainLinkMan.isEmpty())
+            return run(m_company, "select id from Customer where Company_Name = ? and Self_Data = ? and Data_type = ?",
+                       {textValue(companyName), textValue(selfDataFlag), textValue(dataType)});
+        return run(m_companyLinkMan,
+                   "select id from Customer where Company_Name = ? and Self_Data = ? and Main_LinkMan = ? and Data_type = ?",
+                   {textValue(companyName), textValue(selfDataFlag), textValue(mainLinkMan), textValue(dataType)});
+    }
+    if (dataType == kPersonal)
+        return run(m_person, "select id from Customer where Self_Data = ? and Main_LinkMan = ? and Data_type = ? and Address = ?",
+                   {textValue(selfDataFlag), textValue(mainLinkMan), textValue(dataType), textValue(address)});
+    return false;
+}
+
 void CustomerRules::applyNewRecordDefaults(DataSet& page, const QString& selfDataFlag, DataModule& dataModule)
 {
     const bool internal = selfDataFlag == QLatin1String("Y");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/statement.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -24,6 +26,22 @@ public:
                                      const QString& dataType, const QString& address);
     bool CustomerExists(const QString& companyName, const QString& mainLinkMan, const QString& selfDataFlag,
                         const QString& dataType, const QString& address);
+
+    // The duplicate test of many rows in a row (the import): the conditions of customerExistsSql
+    // with the values bound instead of spliced, each form prepared once, so the engine does not parse
+    // and plan a statement per row. It answers as CustomerExists does.
+    class RepeatTest {
+    public:
+        explicit RepeatTest(Connection& connection);
+        bool operator()(const QString& companyName, const QString& mainLinkMan, const QString& selfDataFlag,
+                        const QString& dataType, const QString& address);
+
+    private:
+        Connection& m_conn;
+        Statement m_company;           // a company without linkman
+        Statement m_companyLinkMan;    // a company with its linkman
+        Statement m_person;
+    };
 
     // Fills the pending new row: code with prefix I (scope Y) or O, scope, both dates the same
     // moment, RejectData "否". Data_Type gets no default.

@@ -6,6 +6,7 @@
 #include "platform/paging_call.h"
 #include "platform/sql_dialect.h"
 #include "platform/sql_text.h"
+#include "platform/statement_impl.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -71,6 +72,7 @@ void Connection::reconnectIfLost()
     }
     try {
         m_dialect->open(m_name, m_settings);
+        ++m_openings;
         m_lost = false;
     } catch (const DbError& e) {
         throw DbError(kLinkLost + QStringLiteral("重新连接没有成功，请确认服务器已经启动、网络通畅后再试。\n") + e.message());
@@ -151,6 +153,7 @@ void Connection::open()
 {
     close();
     m_dialect->open(m_name, m_settings);
+    ++m_openings;
 }
 
 void Connection::settleStreaming()
@@ -232,6 +235,47 @@ QSqlQuery Connection::runBound(const QString& sql, const QVariantList& values)
             q.addBindValue(v);
         return q.exec();
     });
+}
+
+Statement Connection::prepare(const QString& sql)
+{
+    auto s = std::make_unique<Statement::Impl>();
+    s->connection = this;
+    s->sql = sql;
+    s->text = m_dialect->adapt(sql);
+    return Statement(std::move(s));
+}
+
+int Connection::runPrepared(Statement::Impl& s, const QVariantList& values, bool* yieldedRow)
+{
+    QSqlQuery q = runChecked(s.sql, [&](QSqlQuery& fresh) {
+        // The statement prepared at an earlier run is taken when its link is still the open one;
+        // otherwise (the first run, after a failed run or a new link) it is prepared here.
+        std::optional<QSqlQuery> kept = std::exchange(s.query, std::nullopt);
+        if (kept && s.link == m_openings)
+            fresh = std::move(*kept);
+        else if (!fresh.prepare(s.text))
+            return false;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            fresh.bindValue(int(i), values[i]);
+        return fresh.exec();
+    });
+    const int affected = q.numRowsAffected();
+    bool found = false;
+    if (q.isSelect()) {
+        found = q.next();
+        while (q.next()) {
+        }
+        if (q.isActive() && q.lastError().isValid())
+            fail(q, s.sql);
+    }
+    if (yieldedRow)
+        *yieldedRow = found;
+    // Let go of the result (on SQLite the statement is reset, so it holds no lock), keep the statement.
+    q.finish();
+    s.query.emplace(std::move(q));
+    s.link = m_openings;
+    return affected;
 }
 
 bool Connection::hasRows(const QString& selectSql)

@@ -3,6 +3,7 @@
 #include "platform/catalog.h"
 #include "platform/connection_settings.h"
 #include "platform/cursor.h"
+#include "platform/statement.h"
 
 #include <QHash>
 #include <QString>
@@ -43,6 +44,9 @@ public:
     // One statement with "?" placeholders, bound in order.
     Cursor queryBound(const QString& sql, const QVariantList& values);
     int executeBound(const QString& sql, const QVariantList& values);
+    // One statement with "?" placeholders to be run many times with new values (see Statement).
+    // Nothing runs here: the engine prepares it at its first run, which reports what is wrong with it.
+    Statement prepare(const QString& sql);
     // Number of rows that a SELECT yields, counted by the server (rows are not fetched).
     qint64 countRows(const QString& selectSql);
     // True when the SELECT yields at least one row.
@@ -60,6 +64,7 @@ public:
     bool inTransaction() const { return m_transactions > 0; }
 
 private:
+    friend class Statement;
     QSqlDatabase link() const;
     void requireOpen() const;
     // Where the engine streams one result at a time, the cursor still reading is read to its end.
@@ -75,6 +80,9 @@ private:
     // Before a statement: a link that was lost is opened again (once per statement).
     void reconnectIfLost();
     [[noreturn]] void fail(const QSqlQuery& q, const QString& sql);
+    // One run of a prepared statement, what it yields read to its end; the rows changed, and in
+    // yieldedRow whether a row came.
+    int runPrepared(Statement::Impl& s, const QVariantList& values, bool* yieldedRow);
     // Reads a statement to its end; DbError when the engine fails there.
     void complete(QSqlQuery& q);
 
@@ -85,4 +93,5 @@ private:
     std::weak_ptr<Cursor::Impl> m_streaming;
     int m_transactions = 0;
     bool m_lost = false;     // the link was found broken and is not yet opened again
+    quint64 m_openings = 0;  // times the link was opened: a statement prepared on an earlier one is prepared again
 };

@@ -324,49 +324,46 @@ void DataSet::setValue(const QString& field, const QVariant& v)
 void DataSet::setAsString(const QString& field, const QString& text)
 {
     const int i = requireField(field);
-    const FieldFamily fam = m_fields[i].family;
-    if (fam == FieldFamily::Text || fam == FieldFamily::Binary) {
-        setValue(field, text);
-        return;
-    }
+    setValue(field, valueOfText(m_fields[i].family, text, m_fields[i].name));
+}
+
+QVariant DataSet::valueOfText(FieldFamily fam, const QString& text, const QString& fieldName)
+{
+    if (fam == FieldFamily::Text || fam == FieldFamily::Binary)
+        return text;
     const QString t = text.trimmed();
-    if (t.isEmpty()) {
-        setValue(field, QVariant());
-        return;
-    }
+    if (t.isEmpty())
+        return QVariant();
     switch (fam) {
     case FieldFamily::Integer: {
         bool ok = false;
         const qlonglong n = t.toLongLong(&ok);
         if (!ok)
-            throw DbError(QStringLiteral("“%1”不是有效的整数（字段 %2）").arg(text, m_fields[i].name));
-        setValue(field, n);
-        return;
+            throw DbError(QStringLiteral("“%1”不是有效的整数（字段 %2）").arg(text, fieldName));
+        return n;
     }
     case FieldFamily::Number: {
         bool ok = false;
         const double d = t.toDouble(&ok);
         if (!ok)
-            throw DbError(QStringLiteral("“%1”不是有效的数值（字段 %2）").arg(text, m_fields[i].name));
-        setValue(field, d);
-        return;
+            throw DbError(QStringLiteral("“%1”不是有效的数值（字段 %2）").arg(text, fieldName));
+        return d;
     }
     case FieldFamily::DateTime: {
         const QDateTime dt = DateText::parse(t);
         if (!dt.isValid())
-            throw DbError(QStringLiteral("“%1”不是有效的日期，请按 YYYY-MM-DD 输入（字段 %2）").arg(text, m_fields[i].name));
-        setValue(field, dt);
-        return;
+            throw DbError(QStringLiteral("“%1”不是有效的日期，请按 YYYY-MM-DD 输入（字段 %2）").arg(text, fieldName));
+        return dt;
     }
     case FieldFamily::Boolean: {
         const std::optional<bool> b = BoolText::parse(t);
         if (!b)
-            throw DbError(QStringLiteral("“%1”不是有效的逻辑值（字段 %2）").arg(text, m_fields[i].name));
-        setValue(field, *b);
-        return;
+            throw DbError(QStringLiteral("“%1”不是有效的逻辑值（字段 %2）").arg(text, fieldName));
+        return *b;
     }
     default: break;
     }
+    return text;
 }
 
 void DataSet::append()

@@ -91,6 +91,10 @@ public:
 
     // A value of the family as the user reads it.
     static QString textOf(FieldFamily family, const QVariant& typed);
+    // The value that text as a user typed it gives a field of the family, as setAsString stores it
+    // (the empty text is NULL for a date or number); DbError naming the field for text that is no
+    // number, date or logical value.
+    static QVariant valueOfText(FieldFamily family, const QString& text, const QString& fieldName);
 
 signals:
     void dataReset();                  // opened, closed or reordered

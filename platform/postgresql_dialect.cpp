@@ -93,6 +93,7 @@ void PostgresqlDialect::reset()
     m_paging.clear();
     m_changeCounter.reset();
     m_lockWait = LockWaitNow::Session;
+    m_lockKey = Statement();
 }
 
 // A blocking call of the client library cannot tell a wait while it happens. While a window watches
@@ -400,7 +401,10 @@ void PostgresqlDialect::lockKey(Connection& connection, const QString& key)
         }
         LockWait::began();
     }
-    connection.queryBound(QStringLiteral("select pg_advisory_xact_lock(hashtextextended(?, 0))"), {key}).complete();
+    // Prepared once: a bulk writer (the import) locks every row it adds.
+    if (m_lockKey.isNull())
+        m_lockKey = connection.prepare(QStringLiteral("select pg_advisory_xact_lock(hashtextextended(?, 0))"));
+    m_lockKey.execute({key});
 }
 
 qint64 PostgresqlDialect::countRows(Connection& connection, const QString& selectSql)

@@ -149,6 +149,8 @@ private slots:
         // Duplicate test: only a stored name is a duplicate.
         CustomerRules rules(c);
         QCOMPARE(rules.CustomerExists(typed, QString(), QStringLiteral("Y"), kFirm, QString()), kCompanies.contains(typed));
+        CustomerRules::RepeatTest repeats(c);   // the import's bound form likewise
+        QCOMPARE(repeats(typed, QString(), QStringLiteral("Y"), kFirm, QString()), kCompanies.contains(typed));
 
         // Login: no text gets in without the password.
         DataModule dm(db.folder() + QStringLiteral("/Account.Ini"));

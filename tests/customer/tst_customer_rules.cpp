@@ -92,6 +92,8 @@ void TestCustomerRules::duplicates_data()
         {"person same linkman, other address", {"", "李四", "Y", kPerson, "长安街2号"}, false},
         {"person other scope", {"", "李四", "N", kPerson, "长安街1号"}, false},
         {"no data type", {"大华科技", "张三", "Y", "", ""}, false},
+        {"person without address: the stored NULL is not the empty text", {"", "赵六", "Y", kPerson, ""}, false},
+        {"person with the empty address stored", {"", "钱七", "Y", kPerson, ""}, true},
     };
     for (Engine e : {Engine::SQLite, Engine::PostgreSQL})
         for (const Case& c : cases)
@@ -113,9 +115,26 @@ void TestCustomerRules::duplicates()
     person.address = QStringLiteral("长安街1号");
     CustomerRow quoted;
     quoted.company = QStringLiteral("O'Neil Ltd");
-    insertCustomers(db.connection(), {firm, person, quoted});
+    CustomerRow noAddress;
+    noAddress.dataType = kPerson;
+    noAddress.linkMan = QStringLiteral("赵六");
+    CustomerRow emptyAddress;
+    emptyAddress.dataType = kPerson;
+    emptyAddress.linkMan = QStringLiteral("钱七");
+    emptyAddress.address = QStringLiteral("");
+    insertCustomers(db.connection(), {firm, person, quoted, noAddress, emptyAddress});
     CustomerRules rules(db.connection());
     QTEST(rules.CustomerExists(candidate[0], candidate[1], candidate[2], candidate[3], candidate[4]), "exists");
+    // The import's bound form answers the same, also when its statements run again, and also for an
+    // empty cell that comes as a null text.
+    CustomerRules::RepeatTest repeats(db.connection());
+    QStringList nullForEmpty = candidate;
+    for (QString& v : nullForEmpty)
+        if (v.isEmpty())
+            v = QString();
+    for (int round = 0; round < 2; ++round)
+        QTEST(repeats(nullForEmpty[0], nullForEmpty[1], nullForEmpty[2], nullForEmpty[3], nullForEmpty[4]), "exists");
+    QTEST(repeats(candidate[0], candidate[1], candidate[2], candidate[3], candidate[4]), "exists");
 }
 
 void TestCustomerRules::saveChecks_data()

@@ -1,10 +1,13 @@
-// The connection on both engines: statement text as given, batches, the paging procedure, counts,
-// and refusing what cannot be opened.
+// The connection on both engines: statement text as given, prepared statements run for many rows,
+// batches, the paging procedure, counts, and refusing what cannot be opened.
 #include "platform/connection.h"
+#include "platform/date_text.h"
 #include "platform/db_error.h"
 #include "platform/paging_call.h"
 #include "platform/sql_dialect.h"
 #include "platform/sql_text.h"
+#include "platform/statement.h"
+#include "platform/transaction.h"
 #include "tests/support/test_database.h"
 
 #include <QCryptographicHash>
@@ -358,6 +361,106 @@ private slots:
         while (rows.next())
             seen << rows.value(0).toLongLong();
         QCOMPARE(seen, internal);
+    }
+
+    // A statement prepared once and run for many rows stores every value as a plain statement would
+    // (quotes, backslashes, NULLs, the empty text, dates), answers reads with bound values, and keeps
+    // working while a cursor is still being read on the same link.
+    void preparedStatementManyRows_data() { addEngines(); }
+    void preparedStatementManyRows()
+    {
+        QFETCH(Engine, engine);
+        SKIP_WITHOUT_ENGINE(engine);
+        TestDatabase db(engine);
+        Connection& c = db.connection();
+        const QString date = c.dialect().parameter(FieldFamily::DateTime);
+        Statement insert = c.prepare("insert into Customer (Code, Self_Data, Data_Type, Company_Name, Main_LinkMan, Address, "
+                                     "Register_Date) values (?, ?, ?, ?, ?, ?, " + date + ")");
+        Statement exists = c.prepare("select id from Customer where Company_Name = ? and Self_Data = ?");
+        const QStringList names{"O'Brien 贸易", "a\\b '' c", "公司%_", ""};
+        {
+            Transaction tx(c);
+            for (int i = 0; i < 1000; ++i) {
+                const QString name = i < names.size() ? names[i] : names[i % names.size()] + QString::number(i);
+                const QVariant linkMan = i % 3 == 0 ? SqlDialect::bindValue(FieldFamily::Text, QVariant()) : QVariant("联系人");
+                const QVariant born = i % 2 == 0 ? SqlDialect::bindValue(FieldFamily::DateTime, QDateTime(QDate(1990, 1, 1 + i % 28), QTime(8, 30)))
+                                                 : SqlDialect::bindValue(FieldFamily::DateTime, QVariant());
+                QCOMPARE(insert.execute({QString("P%1").arg(i), "Y", "企业数据", name, linkMan, QString(""), born}), 1);
+            }
+            tx.commit();
+        }
+        QCOMPARE(c.countRows("select * from Customer where Code like 'P%'"), 1000);
+        QCOMPARE(c.countRows("select * from Customer where Code like 'P%' and Main_LinkMan is null"), 334);
+        QCOMPARE(c.countRows("select * from Customer where Code like 'P%' and Address = ''"), 1000);
+        QCOMPARE(c.countRows("select * from Customer where Code like 'P%' and Register_Date is null"), 500);
+        for (int i : {0, 1, 2, 3}) {
+            Cursor row = c.query(QString("select Company_Name, Register_Date from Customer where Code = 'P%1'").arg(i));
+            QVERIFY(row.next());
+            QCOMPARE(row.value(0).toString(), names[i]);
+            if (i % 2 == 0)
+                QCOMPARE(DateText::fromVariant(row.value(1)), QDateTime(QDate(1990, 1, 1 + i), QTime(8, 30)));
+        }
+
+        // Reads with bound values, while a cursor over the rows is still open.
+        Cursor rows = c.query("select Company_Name from Customer where Code like 'P%' order by ID");
+        int seen = 0;
+        while (rows.next()) {
+            const QString name = rows.value(0).toString();
+            QVERIFY2(exists.hasRows({name, "Y"}), qPrintable(name));
+            QVERIFY(!exists.hasRows({name, "N"}));
+            ++seen;
+        }
+        QCOMPARE(seen, 1000);
+        QVERIFY(exists.hasRows({"o'brien 贸易", "Y"}));   // text compares without regard to case
+        QVERIFY(!exists.hasRows({"O'Brien", "Y"}));
+        QVERIFY(!exists.hasRows({SqlDialect::bindValue(FieldFamily::Text, QVariant()), "Y"}));   // NULL equals nothing
+    }
+
+    // A run that fails mid-batch is reported as a plain statement's failure is; the transaction can be
+    // given up and the batch written again with the same statement, and what was committed stays.
+    void preparedStatementFailureMidBatch_data() { addEngines(); }
+    void preparedStatementFailureMidBatch()
+    {
+        QFETCH(Engine, engine);
+        SKIP_WITHOUT_ENGINE(engine);
+        TestDatabase db(engine);
+        Connection& c = db.connection();
+        Statement insert = c.prepare("insert into Customer (Code, Self_Data, Company_Name) values (?, 'Y', ?)");
+        {
+            Transaction tx(c);
+            for (int i = 0; i < 10; ++i)
+                insert.execute({QString("F%1").arg(i), QString("先存%1").arg(i)});
+            tx.commit();
+        }
+        QList<int> written;
+        {
+            Transaction tx(c, Transaction::Mode::Writing);
+            try {
+                for (int i = 10; i < 20; ++i) {
+                    insert.execute({QString("F%1").arg(i == 15 ? 3 : i), QString("后存%1").arg(i)});   // F3 is taken
+                    written << i;
+                }
+                QFAIL("a code stored twice was accepted");
+            } catch (const DbError& e) {
+                QCOMPARE(int(e.operation()), int(DbError::Operation::Save));
+                QVERIFY(!e.message().isEmpty());
+            }
+        }
+        QCOMPARE(written, (QList<int>{10, 11, 12, 13, 14}));
+        QCOMPARE(c.countRows("select * from Customer where Code like 'F%'"), 10);   // the batch went back
+        {
+            Transaction retry(c);
+            for (int i : written)
+                insert.execute({QString("F%1").arg(i), QString("后存%1").arg(i)});
+            retry.commit();
+        }
+        QCOMPARE(c.countRows("select * from Customer where Code like 'F%'"), 15);
+        QVERIFY(c.hasRows("select * from Customer where Code = 'F14' and Company_Name = '后存14'"));
+        // A statement the engine cannot prepare fails at its run, naming the operation, every time.
+        Statement broken = c.prepare("insert into No_Such_Table (a) values (?)");
+        for (int round = 0; round < 2; ++round)
+            QVERIFY_THROWS_EXCEPTION(DbError, broken.execute({1}));
+        QVERIFY_THROWS_EXCEPTION(DbError, Statement().execute({}));
     }
 
     // Text compares without regard to case in equality and in every form of like, also when the

@@ -5,6 +5,7 @@
 #include "platform/data_set.h"
 #include "platform/db_error.h"
 #include "platform/lock_wait.h"
+#include "platform/statement.h"
 #include "platform/transaction.h"
 #include "tests/support/installed.h"
 #include "tests/support/test_database.h"
@@ -125,6 +126,19 @@ QStringList contents(Connection& c)
 Q_DECLARE_METATYPE(Operation)
 Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(Held)
+
+// The server ends c's link (as on its restart), asked by admin.
+void dropLinkOf(Connection& c, Connection& admin)
+{
+    Cursor pid = c.query("select pg_backend_pid()");
+    QVERIFY(pid.next());
+    const QString id = pid.value(0).toString();
+    pid = Cursor();
+    admin.query("select pg_terminate_backend(" + id + ")").complete();
+    // The server ends the backend a moment after it answers.
+    for (int i = 0; i < 100 && admin.hasRows("select 1 from pg_stat_activity where pid = " + id); ++i)
+        QTest::qWait(20);
+}
 
 class TstWriteFaults : public QObject {
     Q_OBJECT
@@ -405,16 +419,7 @@ private slots:
         Connection c(db.settings());
         c.open();
         Connection& admin = db.connection();
-        auto dropLink = [&] {
-            Cursor pid = c.query("select pg_backend_pid()");
-            QVERIFY(pid.next());
-            const QString id = pid.value(0).toString();
-            pid = Cursor();
-            admin.query("select pg_terminate_backend(" + id + ")").complete();
-            // The server ends the backend a moment after it answers.
-            for (int i = 0; i < 100 && admin.hasRows("select 1 from pg_stat_activity where pid = " + id); ++i)
-                QTest::qWait(20);
-        };
+        auto dropLink = [&] { dropLinkOf(c, admin); };
 
         dropLink();
         QCOMPARE(c.countRows("select * from Fault_Row"), 1);
@@ -506,6 +511,37 @@ private slots:
         Connection other(settings);
         other.open();
         QVERIFY(other.hasRows("select * from Fault_Row where Note = '重启后保存'"));
+    }
+
+    // Prepared statements outlive a link the server dropped: a read is prepared again on a fresh link
+    // and answers; a write fails with the message that says what happened and succeeds on the next try.
+    void preparedStatementAfterLostLink()
+    {
+        SKIP_WITHOUT_ENGINE(Engine::PostgreSQL);
+        TestDatabase db(Engine::PostgreSQL, false);
+        createTables(db.connection());
+        Connection c(db.settings());
+        c.open();
+        Connection& admin = db.connection();
+        Statement read = c.prepare("select ID from Fault_Parent where ID = ?");
+        Statement write = c.prepare("insert into Fault_Parent (ID) values (?)");
+        QVERIFY(read.hasRows({1}));
+        write.execute({2});
+
+        dropLinkOf(c, admin);
+        QVERIFY(read.hasRows({2}));
+        write.execute({3});
+
+        dropLinkOf(c, admin);
+        try {
+            write.execute({4});
+            QFAIL("a write on a dropped link was reported as done");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains("连接已断开"), qPrintable(e.message()));
+        }
+        write.execute({4});
+        QVERIFY(read.hasRows({4}));
+        QCOMPARE(admin.countRows("select * from Fault_Parent"), 4);
     }
 };
 
