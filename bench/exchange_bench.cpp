@@ -2,8 +2,9 @@
 // on SQLite and PostgreSQL. Prints figures; asserts nothing.
 //
 // Every measured run is a child process of its own (this program started again with --child), so
-// that its peak memory is the child's maximum resident set as the kernel counts it (wait4), with
-// nothing of the other runs in it. Times are taken inside the child around the work itself: the
+// that its peak memory is the child's own high-water mark of resident memory (VmHWM, read by the
+// child at its end), with nothing of the other runs in it. (The maximum resident set that wait4
+// reports is no use here: the kernel carries it over from the parent's memory through the exec.) Times are taken inside the child around the work itself: the
 // export from the query's start to the closed workbook, the import from opening the file to the last
 // row stored, the reader from opening the file to the last cell read. Connecting is not included.
 // The child's processor time (user and system, as wait4 reports it) is printed too: on a shared
@@ -51,7 +52,7 @@ struct ChildResult {
     double ms = 0;
     qint64 rows = 0;
     qint64 extra = 0;    // import: rows skipped as repeats; reader: characters read
-    double peakMb = 0;   // maximum resident set
+    double peakMb = 0;   // the child's high-water mark of resident memory
     double cpuS = 0;     // user and system time of the whole child, its start and connection included
 };
 
@@ -93,7 +94,7 @@ ChildResult runChild(const QStringList& args)
     r.ms = parts.value(0).toDouble();
     r.rows = parts.value(1).toLongLong();
     r.extra = parts.value(2).toLongLong();
-    r.peakMb = usage.ru_maxrss / 1024.0;   // kilobytes on Linux
+    r.peakMb = parts.value(3).toDouble() / 1024.0;   // kilobytes
     r.cpuS = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return r;
 }
@@ -146,6 +147,18 @@ qint64 writeWithLibrary(const QString& tsv, const QString& out)
     if (workbook_close(book) != LXW_NO_ERROR)
         throw DbError(QStringLiteral("libxlsxwriter could not write %1").arg(out));
     return qint64(row) - 1;
+}
+
+// This process's high-water mark of resident memory, in kilobytes.
+qint64 peakKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
 }
 
 int childMain(const QCommandLineParser& p)
@@ -219,7 +232,7 @@ int childMain(const QCommandLineParser& p)
     QFile f(p.value(QStringLiteral("result")));
     if (!f.open(QIODevice::WriteOnly))
         return 3;
-    f.write(QStringLiteral("%1 %2 %3\n").arg(r.ms, 0, 'f', 1).arg(r.rows).arg(r.extra).toUtf8());
+    f.write(QStringLiteral("%1 %2 %3 %4\n").arg(r.ms, 0, 'f', 1).arg(r.rows).arg(r.extra).arg(peakKilobytes()).toUtf8());
     return 0;
 }
 
