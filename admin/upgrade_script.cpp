@@ -66,6 +66,22 @@ UpgradeScript::Result UpgradeScript::run(Connection& connection, const QString& 
         result.ok = false;
         result.error = e.message();
     }
+    // A transaction the script began and did not end would keep its locks and take in every later
+    // statement of this link (on PostgreSQL, after a failure inside it, every later statement fails).
+    // It is rolled back, and the run says that its changes since that begin were not kept.
+    if (!connection.inTransaction() && dialect.transactionOpen(connection)) {
+        try {
+            connection.execute(QStringLiteral("rollback"));
+        } catch (const DbError&) {
+            // The link is gone with the transaction; the next statement opens a new one.
+        }
+        if (result.ok) {
+            result.ok = false;
+            result.error = unfinishedTransactionText();
+        } else {
+            result.error += QLatin1Char('\n') + rolledBackText();
+        }
+    }
     try {
         dialect.setStatementTimeout(connection, 0);
     } catch (const DbError& e) {
@@ -83,3 +99,10 @@ QString UpgradeScript::successText()
 }
 
 QString UpgradeScript::failureText() { return QStringLiteral("执行SQL异常"); }
+
+QString UpgradeScript::unfinishedTransactionText()
+{
+    return QStringLiteral("脚本开始的事务没有结束（缺少 commit），已回滚：begin 之后的修改没有保存。");
+}
+
+QString UpgradeScript::rolledBackText() { return QStringLiteral("脚本开始的事务已回滚：begin 之后的修改没有保存。"); }

@@ -8,7 +8,9 @@ class Connection;
 // Running an upgrade script on the shared connection: the file read as UTF-8 when it is valid UTF-8
 // and as GBK otherwise, the statements run one after another in the order written with a time
 // limit each, stopping at the first failure. No transaction of our own: what ran before a failure
-// stays done. Each line keeps its end, so a "--" comment ends at its line.
+// stays done. A transaction the script begins itself and leaves open (a failure inside it, or no
+// commit) is rolled back at the end, so the shared connection is not left inside it. Each line keeps
+// its end, so a "--" comment ends at its line.
 class UpgradeScript {
 public:
     static constexpr int TimeoutSeconds = 30;
@@ -34,4 +36,8 @@ public:
     static QString successText();
     // "执行SQL异常".
     static QString failureText();
+    // The run's error when the script succeeded but left its own transaction open (rolled back).
+    static QString unfinishedTransactionText();
+    // Added below the failing statement's message when its transaction was rolled back.
+    static QString rolledBackText();
 };

@@ -382,6 +382,15 @@ bool PostgresqlDialect::linkLost(Connection& connection)
     return !conn || PQstatus(conn) == CONNECTION_BAD;
 }
 
+bool PostgresqlDialect::transactionOpen(Connection& connection)
+{
+    PGconn* conn = postgresHandle(connection);
+    if (!conn)
+        return false;
+    const PGTransactionStatusType status = PQtransactionStatus(conn);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
 void PostgresqlDialect::lockKey(Connection& connection, const QString& key)
 {
     // While a window watches, the key is tried without waiting for a moment; if another workstation

@@ -28,6 +28,7 @@ public:
     bool oneResultAtATime() const override { return true; }
     Failure failureOf(const QString& nativeCode) const override;
     bool linkLost(Connection& connection) override;
+    bool transactionOpen(Connection& connection) override;
     QString parameter(FieldFamily family) const override;
     QString matchesParameter(const QString& column, FieldFamily family) const override;
     QString translate(const QString& sql) const override;

@@ -64,6 +64,9 @@ public:
     virtual Failure failureOf(const QString& nativeCode) const = 0;
     // True when the link to the server is gone (the server restarted, the network dropped).
     virtual bool linkLost(Connection&) { return false; }
+    // True when the engine holds a transaction open on the link, whoever began it (a script's own
+    // "begin" included).
+    virtual bool transactionOpen(Connection& connection) = 0;
 
     // Statement text as this engine runs it best with the same meaning (the text itself by default).
     virtual QString translate(const QString& sql) const { return sql; }

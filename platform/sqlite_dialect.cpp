@@ -143,6 +143,12 @@ void SqliteDialect::setStatementTimeout(Connection& connection, int milliseconds
         this);
 }
 
+bool SqliteDialect::transactionOpen(Connection& connection)
+{
+    sqlite3* h = nativeHandle(connection);
+    return h && sqlite3_get_autocommit(h) == 0;
+}
+
 SqlDialect::Failure SqliteDialect::failureOf(const QString& nativeCode) const
 {
     bool ok = false;

@@ -28,6 +28,7 @@ public:
     // it holds every key at once.
     void beginWriting(Connection& connection) override;
     void lockKey(Connection&, const QString&) override {}
+    bool transactionOpen(Connection& connection) override;
     Cursor page(Connection& connection, const PagingCall& call) override;
     qint64 countRows(Connection& connection, const QString& selectSql) override;
     void setStatementTimeout(Connection& connection, int milliseconds) override;

@@ -85,6 +85,15 @@ void TestUpgradeScript::runs_data()
             << e << "update Pub_User set DutyName='甲' where UserCode='Admin';\nupdate NoSuchTable set x=1;\nupdate Pub_User set UserName='乙' where UserCode='clerk';"
             << false << 1 << "甲" << "职员";
         QTest::newRow(qPrintable(en + "comments only")) << e << "-- 空\n/* 也空 */\n" << true << 0 << "系统管理员" << "职员";
+        // A script's own transaction: committed it stays; failing inside it or left open it is rolled
+        // back, with what ran before its begin kept, and the connection is not left inside it.
+        QTest::newRow(qPrintable(en + "own transaction committed"))
+            << e << "begin;\nupdate Pub_User set DutyName='甲' where UserCode='Admin';\ncommit;" << true << 3 << "甲" << "职员";
+        QTest::newRow(qPrintable(en + "failure inside own transaction"))
+            << e << "update Pub_User set UserName='乙' where UserCode='clerk';\nbegin;\nupdate Pub_User set DutyName='甲' where UserCode='Admin';\nupdate NoSuchTable set x=1;"
+            << false << 3 << "系统管理员" << "乙";
+        QTest::newRow(qPrintable(en + "own transaction left open"))
+            << e << "begin;\nupdate Pub_User set DutyName='甲' where UserCode='Admin';" << false << 2 << "系统管理员" << "职员";
     }
 }
 
@@ -104,6 +113,7 @@ void TestUpgradeScript::runs()
     QVERIFY2(r.ok == ok, qPrintable(r.error));
     QCOMPARE(r.statementsDone, done);
     QCOMPARE(r.error.isEmpty(), ok);
+    QCOMPARE(r.error.contains(QStringLiteral("已回滚")), script.startsWith(QLatin1String("begin;")) ? !ok : script.contains(QLatin1String("\nbegin;")));
     QCOMPARE(::duty(c), duty);
     Cursor q = c.query(QStringLiteral("select UserName from Pub_User where UserCode='clerk'"));
     QVERIFY(q.next());
