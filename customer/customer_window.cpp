@@ -119,8 +119,10 @@ void CustomerWindow::buildToolBar()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     MIInner = PopupMenu1->addAction(QStringLiteral("内部客户资料"));
     MIInner->setObjectName(QStringLiteral("MIInner"));
+    PopupMenu1->addSeparator();
     MIOut = PopupMenu1->addAction(QStringLiteral("托管客户资料"));
     MIOut->setObjectName(QStringLiteral("MIOut"));
+    PopupMenu1->addSeparator();
     TB_Import->setMenu(PopupMenu1);
     TB_Import->setPopupMode(QToolButton::InstantPopup);
     connect(PopupMenu1, &QMenu::aboutToShow, this, &CustomerWindow::PopupMenu1Popup);
@@ -131,13 +133,25 @@ void CustomerWindow::buildToolBar()
     connect(TB_Export, &QToolButton::clicked, this, &CustomerWindow::TB_ExportClick);
 
     TB_Print = m_toolBar->addButton(QStringLiteral("TB_Print"), QStringLiteral("打印"));
-    PrintMenu = new QMenu(TB_Print);
-    PrintMenu->setObjectName(QStringLiteral("PrintMenu"));
-    const QStringList printItems{QStringLiteral("打印信封"), QStringLiteral("信封页面调整"), QStringLiteral("打印客户详细信息"),
-                                 QStringLiteral("客户详细信息页面调整")};
-    for (int i = 0; i < printItems.size(); ++i)
-        connect(PrintMenu->addAction(printItems[i]), &QAction::triggered, this, [this, i] { emit printRequested(i); });
-    TB_Print->setMenu(PrintMenu);
+    PopupMenu2 = new QMenu(TB_Print);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    // The envelope items, a separator, the detail items; printRequested numbers them 0 to 3.
+    const struct {
+        const char* name;
+        QString caption;
+    } printItems[] = {{"N2", QStringLiteral("打印信封")},
+                      {"N1", QStringLiteral("信封页面调整")},
+                      {"N3", QString()},
+                      {"N4", QStringLiteral("打印客户详细信息")},
+                      {"N5", QStringLiteral("客户详细信息页面调整")}};
+    int item = 0;
+    for (const auto& p : printItems) {
+        QAction* a = p.caption.isEmpty() ? PopupMenu2->addSeparator() : PopupMenu2->addAction(p.caption);
+        a->setObjectName(QLatin1String(p.name));
+        if (!p.caption.isEmpty())
+            connect(a, &QAction::triggered, this, [this, i = item++] { emit printRequested(i); });
+    }
+    TB_Print->setMenu(PopupMenu2);
     TB_Print->setPopupMode(QToolButton::InstantPopup);
     m_toolBar->setButtonVisible(TB_Print, false);
 }
@@ -252,13 +266,13 @@ QWidget* CustomerWindow::buildListPage()
     connect(DBG_Customer, &QTableView::doubleClicked, this, [this] { PageInput->setCurrentIndex(1); });
 
     GridMenu = new QMenu(DBG_Customer);
-    GridMenu->setObjectName(QStringLiteral("PopupMenu2"));
-    N6 = GridMenu->addAction(QStringLiteral("全选"));
-    N6->setObjectName(QStringLiteral("N6"));
-    N7 = GridMenu->addAction(QStringLiteral("删除"));
-    N7->setObjectName(QStringLiteral("N7"));
-    connect(N6, &QAction::triggered, this, &CustomerWindow::Button1Click);
-    connect(N7, &QAction::triggered, this, &CustomerWindow::TB_DeleteClick);
+    GridMenu->setObjectName(QStringLiteral("GridMenu"));
+    GridSelectAll = GridMenu->addAction(QStringLiteral("全选"));
+    GridSelectAll->setObjectName(QStringLiteral("GridSelectAll"));
+    GridDelete = GridMenu->addAction(QStringLiteral("删除"));
+    GridDelete->setObjectName(QStringLiteral("GridDelete"));
+    connect(GridSelectAll, &QAction::triggered, this, &CustomerWindow::Button1Click);
+    connect(GridDelete, &QAction::triggered, this, &CustomerWindow::TB_DeleteClick);
     DBG_Customer->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBG_Customer, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { GridMenu->popup(DBG_Customer->viewport()->mapToGlobal(pos)); });

@@ -147,7 +147,7 @@ private:
     QMenu* PopupMenu1 = nullptr;
     QAction* MIInner = nullptr;
     QAction* MIOut = nullptr;
-    QMenu* PrintMenu = nullptr;
+    QMenu* PopupMenu2 = nullptr;   // TB_Print's menu
 
     QTabWidget* PageInput = nullptr;
 
@@ -164,8 +164,8 @@ private:
 
     QTableView* DBG_Customer = nullptr;
     QMenu* GridMenu = nullptr;
-    QAction* N6 = nullptr;
-    QAction* N7 = nullptr;
+    QAction* GridSelectAll = nullptr;
+    QAction* GridDelete = nullptr;
 
     QLineEdit* Edit1 = nullptr;
     QPushButton* Button1 = nullptr;

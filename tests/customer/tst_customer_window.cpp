@@ -153,9 +153,10 @@ void TestCustomerWindow::layoutAndCaptions()
     QCOMPARE(f.child<QToolButton>("TB_Next")->toolTip(), QStringLiteral("后一张单"));
     QCOMPARE(f.child<QToolButton>("TB_Last")->toolTip(), QStringLiteral("第末张单"));
     QStringList printItems;
+    QCOMPARE(f.child<QToolButton>("TB_Print")->menu()->objectName(), QStringLiteral("PopupMenu2"));
     for (QAction* a : f.child<QToolButton>("TB_Print")->menu()->actions())
-        printItems << a->text();
-    QCOMPARE(printItems, (QStringList{"打印信封", "信封页面调整", "打印客户详细信息", "客户详细信息页面调整"}));
+        printItems << a->objectName() + QLatin1Char(' ') + (a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(printItems, (QStringList{"N2 打印信封", "N1 信封页面调整", "N3 -", "N4 打印客户详细信息", "N5 客户详细信息页面调整"}));
 
     QCOMPARE(f.pages()->count(), 2);
     QCOMPARE(f.pages()->tabText(0), QStringLiteral("客户列表"));
@@ -486,10 +487,10 @@ void TestCustomerWindow::rightsHideButtonsButGridMenuDeletes()
     w.runQuery(CustomerQuery::build(QStringLiteral("Y"), {}), true);
     f.selectRows({0, 2});
     f.dialogs.answerYes();
-    f.child<QAction>("N7")->trigger();
+    f.child<QAction>("GridDelete")->trigger();
     QCOMPARE(f.dialogs.count(QStringLiteral("yesno")), 1);
     QCOMPARE(f.count(), qint64(2));
-    f.child<QAction>("N6")->trigger();
+    f.child<QAction>("GridSelectAll")->trigger();
     QCOMPARE(f.grid()->selectionModel()->selectedRows().size(), 2);
 
     Fixture g(Engine::SQLite, QStringLiteral("printer"));
