@@ -6,6 +6,10 @@
 #include <QLabel>
 #include <QScreen>
 
+namespace {
+constexpr int kLabelX = 96;
+}
+
 WaitWindow::WaitWindow(QWidget* over) : QFrame(over, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("frmWait"));
@@ -23,7 +27,7 @@ WaitWindow::WaitWindow(QWidget* over) : QFrame(over, Qt::Tool | Qt::FramelessWin
     font.setPixelSize(15);
     font.setBold(true);
     m_label->setFont(font);
-    m_label->move(96, 24);
+    m_label->move(kLabelX, 24);
     m_label->adjustSize();
     // Raised text: a light copy of the glyphs offset up and to the left.
     auto* raised = new QGraphicsDropShadowEffect(m_label);
@@ -117,6 +121,8 @@ void WaitWindow::lockWaitBegan(const QString& text)
     m_textBeforeLockWait = m_label->text();
     m_label->setText(text);
     m_label->adjustSize();
+    // The busy text is longer than the usual one: centred, so that it stays inside the frame.
+    m_label->move(qMax(8, (width() - m_label->width()) / 2), m_label->y());
     if (!m_upBeforeLockWait) {
         centreOverOwner();
         show();
@@ -139,6 +145,7 @@ void WaitWindow::lockWaitEnded()
 {
     m_label->setText(m_textBeforeLockWait);
     m_label->adjustSize();
+    m_label->move(kLabelX, m_label->y());
     m_lastLockWaitPaint.invalidate();
     if (m_upBeforeLockWait) {
         repaint();

@@ -645,12 +645,15 @@ void TestMainWindow::waitWindowDuringLockWait()
     bool shown = false;
     QString text;
     bool modal = false;
+    bool centred = false;
     QMetaObject::invokeMethod(
         &main,
         [&] {
             shown = wait.isVisible();
             text = wait.label()->text();
             modal = QApplication::activeModalWidget() == &wait;
+            const QRect label = wait.label()->geometry();
+            centred = wait.rect().contains(label) && qAbs(label.left() - (wait.width() - 1 - label.right())) <= 2;
             holding.reset();
         },
         Qt::QueuedConnection);
@@ -659,8 +662,10 @@ void TestMainWindow::waitWindowDuringLockWait()
     QVERIFY(shown);
     QCOMPARE(text, QStringLiteral("数据库正忙，正在等待其他工作站完成操作…"));
     QVERIFY(modal);
+    QVERIFY2(centred, "the busy text is not centred in the wait window");
     QVERIFY(!wait.isVisible());
     QCOMPARE(wait.label()->text(), WaitWindow::waitText());
+    QCOMPARE(wait.label()->x(), 96);
     QVERIFY(app.connection().hasRows(QStringLiteral("select * from Pub_User where UserName = '王五'")));
 
     // Under a long operation's wait window the text changes for the wait and comes back after it.
