@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <array>
 
@@ -69,7 +70,13 @@ qint64 CustomerExport::write(const QString& querySql, WorkbookWriter& writer, co
     for (int c = 0; c < ColumnCount; ++c)
         writer.setCellText(1, c + 1, captions()[c]);
 
-    Cursor rows = m_conn.query(querySql);
+    // A query of every column ("select * from ...", as the customer queries are) is asked for the
+    // sheet's columns only: the engine and its driver then hand over half the values a row.
+    static const QRegularExpression everyColumn(QStringLiteral(R"(^\s*select\s+\*\s+from\s)"), QRegularExpression::CaseInsensitiveOption);
+    QString sql = querySql;
+    if (const QRegularExpressionMatch m = everyColumn.match(sql); m.hasMatch())
+        sql.replace(0, m.capturedLength(), QStringLiteral("select ") + columns().join(QLatin1Char(',')) + QStringLiteral(" from "));
+    Cursor rows = m_conn.query(sql);
     std::array<int, ColumnCount> at{};
     for (int c = 0; c < ColumnCount; ++c) {
         at[size_t(c)] = rows.columnIndex(columns()[c]);
