@@ -126,15 +126,19 @@ create index Customer_Scope on Customer (Self_Data, ID);
 create index Customer_Company_Trgm on Customer using gin ((Company_Name::text) gin_trgm_ops);
 
 -- A counter that moves in every transaction writing to Customer, so that a client keeping the keys
--- of a query's rows learns cheaply that they may be stale. Statement-level: one update per
--- statement, however many rows it writes.
+-- of a query's rows learns cheaply that they may be stale. Statement-level, and once per
+-- transaction (a setting local to the transaction remembers it): a bulk writer's thousands of
+-- statements in one transaction do not each leave a new version of the counter's row behind.
 create table Orvane_Change (Customer_Changes bigint not null);
 insert into Orvane_Change (Customer_Changes) values (0);
 create or replace function orvane_customer_changed() returns trigger
 language plpgsql
 as $$
 begin
-  update Orvane_Change set Customer_Changes = Customer_Changes + 1;
+  if current_setting('orvane.customer_changed', true) is distinct from 'y' then
+    update Orvane_Change set Customer_Changes = Customer_Changes + 1;
+    perform set_config('orvane.customer_changed', 'y', true);
+  end if;
   return null;
 end
 $$;

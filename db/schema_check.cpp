@@ -125,7 +125,7 @@ QString readOnlyReason(Connection& connection, const QMap<QString, QStringList>&
 
 namespace SchemaCheck {
 
-int currentVersion() { return 3; }
+int currentVersion() { return 4; }
 
 bool Report::usable() const
 {
@@ -315,6 +315,16 @@ QList<int> upgrade(Connection& connection)
                      "drop aggregate if exists orvane_keys(integer);\n"
                      "create aggregate orvane_keys(integer) (sfunc = array_append, stype = integer[], combinefunc = array_cat,\n"
                      "  parallel = safe)")
+               : QString()},
+        // The counter moves once per transaction, not once per statement.
+        {4, pg ? QStringLiteral(
+                     "create or replace function orvane_customer_changed() returns trigger language plpgsql as $$\n"
+                     "begin\n"
+                     "  if current_setting('orvane.customer_changed', true) is distinct from 'y' then\n"
+                     "    update Orvane_Change set Customer_Changes = Customer_Changes + 1;\n"
+                     "    perform set_config('orvane.customer_changed', 'y', true);\n"
+                     "  end if;\n"
+                     "  return null;\nend\n$$")
                : QString()},
     };
 

@@ -1,6 +1,6 @@
 -- First rows of a new Orvane database, for both engines.
 
-insert into Orvane_Schema (Version) values (3);
+insert into Orvane_Schema (Version) values (4);
 
 -- The built-in administrator: no password yet, every right.
 insert into Pub_User (UserCode, UserName, DutyName, UserPassWord,

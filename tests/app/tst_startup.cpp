@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "core/wait_indicator.h"
+#include "db/schema_check.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 
@@ -92,8 +93,8 @@ void TestStartup::unpreparedDatabase_data()
     QTest::addColumn<QString>("change");   // what is done to a prepared database; empty for a zero-byte file
     QTest::addColumn<QString>("message");
     QTest::newRow("zero-byte file") << QString() << QStringLiteral("数据库尚未初始化，请先运行 orvane-db init");
-    QTest::newRow("newer schema") << QStringLiteral("update Orvane_Schema set Version = 5")
-                                  << QStringLiteral("数据库结构的版本是 5，比本程序所知的版本 3 新");
+    QTest::newRow("newer schema") << QStringLiteral("update Orvane_Schema set Version = 9")
+                                  << QStringLiteral("数据库结构的版本是 9，比本程序所知的版本 %1 新").arg(SchemaCheck::currentVersion());
     QTest::newRow("table missing") << QStringLiteral("drop table Adjust_log") << QStringLiteral("缺少：Adjust_log 表");
 }
 

@@ -5,6 +5,7 @@
 #include "db/schema_check.h"
 #include "platform/connection.h"
 #include "platform/db_error.h"
+#include "platform/transaction.h"
 #include "tests/support/test_database.h"
 
 #include <QTest>
@@ -20,20 +21,22 @@ private slots:
         QTest::addColumn<bool>("usable");
         QTest::addColumn<int>("version");
         QTest::addColumn<QString>("problem");   // part of the explanation; empty when none is expected
+        const int current = SchemaCheck::currentVersion();
         for (const Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
             const char* e = engine == Engine::SQLite ? "sqlite" : "postgresql";
-            QTest::addRow("%s: as orvane-db init made it", e) << engine << true << "" << true << 3 << "";
+            QTest::addRow("%s: as orvane-db init made it", e) << engine << true << "" << true << current << "";
             QTest::addRow("%s: prepared before the version marker", e)
                 << engine << true << "drop table Orvane_Schema" << true << 1 << "";
             QTest::addRow("%s: not prepared", e) << engine << false << "" << false << 1 << "数据库尚未初始化，请先运行 orvane-db init";
             QTest::addRow("%s: a newer version", e)
                 << engine << true << "update Orvane_Schema set Version = 7" << false << 7 << "请先把这台电脑上的 Orvane 更新";
             QTest::addRow("%s: a column dropped", e) << engine << true << "alter table Customer drop column Comsum_Character" << false
-                                                     << 3 << "缺少：Customer.Comsum_Character 列。请从备份恢复";
-            QTest::addRow("%s: a dictionary dropped", e) << engine << true << "drop table City" << false << 3 << "缺少：City 表";
+                                                     << current << "缺少：Customer.Comsum_Character 列。请从备份恢复";
+            QTest::addRow("%s: a dictionary dropped", e) << engine << true << "drop table City" << false << current << "缺少：City 表";
             QTest::addRow("%s: an older marked version lacking a column", e)
                 << engine << true << "update Orvane_Schema set Version = 1; alter table Pub_User drop column AuditName" << false << 1
-                << "数据库结构是旧版本 1，本程序需要版本 3，缺少：Pub_User.AuditName 列。请先备份数据库（orvane-db backup 文件名），再运行 orvane-db upgrade";
+                << QString("数据库结构是旧版本 1，本程序需要版本 %1，缺少：Pub_User.AuditName 列。请先备份数据库（orvane-db backup 文件名），再运行 orvane-db upgrade")
+                       .arg(current);
         }
     }
     void inspect()
@@ -85,7 +88,7 @@ private slots:
         SKIP_WITHOUT_ENGINE(engine);
         TestDatabase db(engine);
         db.connection().execute(QStringLiteral("drop table Orvane_Schema"));
-        QCOMPARE(SchemaCheck::upgrade(db.connection()), (QList<int>{2, 3}));
+        QCOMPARE(SchemaCheck::upgrade(db.connection()), (QList<int>{2, 3, 4}));
         SchemaCheck::Report r = SchemaCheck::inspect(db.connection());
         QVERIFY(r.marked);
         QCOMPARE(r.version, SchemaCheck::currentVersion());
@@ -96,7 +99,7 @@ private slots:
             db.connection().execute(QStringLiteral("drop trigger Customer_Changed on Customer; drop table Orvane_Change; "
                                                    "drop index Customer_Company_Trgm; drop aggregate orvane_keys(integer); "
                                                    "update Orvane_Schema set Version = 2"));
-            QCOMPARE(SchemaCheck::upgrade(db.connection()), QList<int>{3});
+            QCOMPARE(SchemaCheck::upgrade(db.connection()), (QList<int>{3, 4}));
             auto other = db.openAnother();
             auto changes = [&] {
                 Cursor q = other->query(QStringLiteral("select Customer_Changes from Orvane_Change"));
@@ -107,6 +110,16 @@ private slots:
             db.connection().execute(QStringLiteral("insert into Customer (Code, Company_Name) values ('I1', '甲公司')"));
             db.connection().execute(QStringLiteral("update Customer set Company_Name = '乙公司' where 1 = 0"));
             QCOMPARE(changes(), before + 2);
+            // Once per transaction: many writing statements in one move it once, the next transaction
+            // of the same session again, a transaction given up not at all.
+            for (const bool keep : {true, true, false}) {
+                Transaction tx(db.connection());
+                for (int i = 0; i < 3; ++i)
+                    db.connection().execute(QStringLiteral("update Customer set Company_Name = '丙公司' where Code = 'I1'"));
+                if (keep)
+                    tx.commit();
+            }
+            QCOMPARE(changes(), before + 4);
             QVERIFY(db.connection().hasRows(QStringLiteral("select 1 from pg_indexes where indexname = 'customer_company_trgm'")));
             Cursor keys = db.connection().query(QStringLiteral("select cardinality(orvane_keys(ID)) from Customer"));
             QVERIFY(keys.next());
