@@ -140,6 +140,17 @@ void dropLinkOf(Connection& c, Connection& admin)
         QTest::qWait(20);
 }
 
+// work is a write the engine cannot do: it fails saying the link to the server is gone.
+void failsWithLostLink(const std::function<void()>& work)
+{
+    try {
+        work();
+        QFAIL("a write without a link to the server was reported as done");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains("连接已断开"), qPrintable(e.message()));
+    }
+}
+
 class TstWriteFaults : public QObject {
     Q_OBJECT
 private slots:
@@ -430,12 +441,7 @@ private slots:
         ds.edit();
         ds.setValue("Note", "断线后保存");
         dropLink();
-        try {
-            ds.post();
-            QFAIL("a write on a dropped link was reported as done");
-        } catch (const DbError& e) {
-            QVERIFY2(e.message().contains("连接已断开"), qPrintable(e.message()));
-        }
+        failsWithLostLink([&] { ds.post(); });
         QCOMPARE(ds.state(), DataSet::State::Edit);
         ds.post();
         QVERIFY(admin.hasRows("select * from Fault_Row where Note = '断线后保存'"));
@@ -491,12 +497,7 @@ private slots:
         QVERIFY(cluster("halt"));
         ds.edit();
         ds.setValue("Note", "重启后保存");
-        try {
-            ds.post();
-            QFAIL("a write with the server down was reported as done");
-        } catch (const DbError& e) {
-            QVERIFY2(e.message().contains("连接已断开"), qPrintable(e.message()));
-        }
+        failsWithLostLink([&] { ds.post(); });
         QCOMPARE(ds.state(), DataSet::State::Edit);
         try {
             c.countRows("select * from Fault_Row");
@@ -533,12 +534,7 @@ private slots:
         write.execute({3});
 
         dropLinkOf(c, admin);
-        try {
-            write.execute({4});
-            QFAIL("a write on a dropped link was reported as done");
-        } catch (const DbError& e) {
-            QVERIFY2(e.message().contains("连接已断开"), qPrintable(e.message()));
-        }
+        failsWithLostLink([&] { write.execute({4}); });
         write.execute({4});
         QVERIFY(read.hasRows({4}));
         QCOMPARE(admin.countRows("select * from Fault_Parent"), 4);
