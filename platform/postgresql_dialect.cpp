@@ -94,6 +94,7 @@ void PostgresqlDialect::reset()
     m_changeCounter.reset();
     m_lockWait = LockWaitNow::Session;
     m_lockKey = Statement();
+    m_tryKey = Statement();
 }
 
 // A blocking call of the client library cannot tell a wait while it happens. While a window watches
@@ -399,10 +400,9 @@ void PostgresqlDialect::lockKey(Connection& connection, const QString& key)
         QElapsedTimer clock;
         clock.start();
         for (;;) {
-            Cursor tried = connection.queryBound(QStringLiteral("select pg_try_advisory_xact_lock(hashtextextended(?, 0))"), {key});
-            const bool taken = tried.next() && tried.value(0).toBool();
-            tried.complete();
-            if (taken)
+            if (m_tryKey.isNull())
+                m_tryKey = connection.prepare(QStringLiteral("select 1 where pg_try_advisory_xact_lock(hashtextextended(?, 0))"));
+            if (m_tryKey.hasRows({key}))
                 return;
             if (clock.elapsed() >= LockWait::MomentMs)
                 break;

@@ -53,6 +53,7 @@ private:
     KeyPaging m_paging{*this};
     std::optional<bool> m_changeCounter;   // whether the database has one; asked once per link
     Statement m_lockKey;                   // prepared at its first use: a bulk writer locks every row
+    Statement m_tryKey;                    // likewise the try without waiting, while a window watches
 
     // Every "like" (and "ilike") whose pattern is a literal gets "escape ''" unless it names an
     // escape already: the server would otherwise take a backslash in the pattern as its escape character.
