@@ -76,11 +76,11 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
         columnNames << table.columns[i].name;
         marks << conn.dialect().parameter(table.columns[i].family);
     }
-    Statement insertRow = conn.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
+    // A code this program gave in an earlier run (or another workstation) can still be stored: then
+    // the insert stores nothing, as the unique index of codes says, and the row takes the next code.
+    // One statement instead of a look-up before each insert.
+    Statement insertRow = conn.prepare(QStringLiteral("insert into %1 (%2) values (%3) on conflict (Code) do nothing")
                                            .arg(table.name, columnNames.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-    // A code this program gave in an earlier run can still be stored. Only the key is asked for,
-    // which the engine answers from the code's index alone.
-    Statement codeTaken = conn.prepare(QStringLiteral("select 1 from Customer where Code = ?"));
 
     auto valuesOf = [&](const QString& code, const QDateTime& moment, const QStringList& cells) {
         QVariantList v;
@@ -141,18 +141,15 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
                 commit();
                 return true;
             }
-            QString code;
-            do
-                code = m_dm.NewCustomerCode(prefix);
-            while (codeTaken.hasRows({code}));
             cells.clear();
             for (int c = 2; c <= CustomerExport::ColumnCount; ++c)
                 cells << reader.cellText(r, c);
             Written w;
             w.sheetRow = r;
             try {
-                w.values = valuesOf(code, QDateTime::currentDateTime(), cells);
-                insertRow.execute(w.values);
+                w.values = valuesOf(m_dm.NewCustomerCode(prefix), QDateTime::currentDateTime(), cells);
+                while (insertRow.execute(w.values) == 0)
+                    w.values[0] = SqlDialect::bindValue(columns[0].family, m_dm.NewCustomerCode(prefix));
             } catch (const DbError& e) {
                 throw DbError(QStringLiteral("第 %1 行没有导入：%2").arg(r).arg(e.message()));
             }
@@ -169,14 +166,15 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
         // The failed statement may have spoilt the open transaction (PostgreSQL refuses everything
         // after an error): give it up and write the rows it held once more, so that every row
         // counted as imported is stored.
-        const std::vector<Written> again = std::move(batch);
+        std::vector<Written> again = std::move(batch);
         tx.reset();
         if (again.empty())
             throw;
         try {
             Transaction retry(conn);
-            for (const Written& w : again)
-                insertRow.execute(w.values);
+            for (Written& w : again)
+                while (insertRow.execute(w.values) == 0)
+                    w.values[0] = SqlDialect::bindValue(columns[0].family, m_dm.NewCustomerCode(prefix));
             retry.commit();
         } catch (const DbError& e) {
             counts.imported -= qint64(again.size());

@@ -114,6 +114,8 @@ private slots:
     void importRules_data();
     void importRules();
     void failureKeepsCountedRowsAcrossBatches_data() { addEngines(); }
+    void storedCodesAreSteppedPast_data() { addEngines(); }
+    void storedCodesAreSteppedPast();
     void failureKeepsCountedRowsAcrossBatches();
     void texts();
 };
@@ -303,6 +305,39 @@ void TestCustomerExchange::failureKeepsCountedRowsAcrossBatches()
     QCOMPARE(f.count(QStringLiteral("Company_Name='公司%1'").arg(good)), 1);
     // The codes are all different.
     QCOMPARE(f.conn->countRows(QStringLiteral("select distinct Code from Customer")), good);
+}
+
+// Codes of the coming seconds are stored already (an earlier fast import, another workstation):
+// imported rows step past them and every one is stored under a code of its own.
+void TestCustomerExchange::storedCodesAreSteppedPast()
+{
+    QFETCH(Engine, engine);
+    SKIP_WITHOUT_ENGINE(engine);
+    Fixture f(engine);
+    const QDateTime now = QDateTime::currentDateTime();
+    QSet<QString> taken;
+    QStringList batch;
+    for (int ms = 0; ms < 10000; ++ms) {
+        const QString code = DataModule::formatCustomerCode(QStringLiteral("I"), now.addMSecs(ms));
+        if (taken.contains(code))
+            continue;
+        taken.insert(code);
+        batch << QStringLiteral("insert into Customer (Code, Self_Data, Data_Type, Company_Name) values ('%1', 'N', '企业数据', '早存%1')").arg(code);
+        if (batch.size() == 500) {
+            f.conn->execute(batch.join(QStringLiteral(";\n")));
+            batch.clear();
+        }
+    }
+    f.conn->execute(batch.join(QStringLiteral(";\n")));
+    const QString path = f.file(QStringLiteral("three.xlsx"));
+    writeSheet(path, {QStringLiteral("2=甲|13=企业数据"), QStringLiteral("2=乙|13=企业数据"), QStringLiteral("2=丙|13=企业数据")});
+    auto reader = WorkbookReader::open(path);
+    CustomerImport::Counts counts;
+    QVERIFY(!CustomerImport(f.dm).run(*reader, QStringLiteral("Y"), counts));
+    QCOMPARE(counts.imported, 3);
+    QCOMPARE(f.count(QStringLiteral("Self_Data='Y'")), 3);
+    QCOMPARE(f.count(QStringLiteral("Self_Data='N'")), qint64(taken.size()));
+    QCOMPARE(f.conn->countRows(QStringLiteral("select distinct Code from Customer")), qint64(taken.size()) + 3);
 }
 
 void TestCustomerExchange::texts()
