@@ -96,6 +96,9 @@ void SqliteDialect::open(const QString& connectionName, const ConnectionSettings
         throw DbError(QStringLiteral("%1 不是可用的数据库文件：%2").arg(QDir::toNativeSeparators(path), why));
     }
     probe.exec(QStringLiteral("pragma foreign_keys = on"));
+    // A page cache of 512 KB instead of 2 MB: pages come back from the system's file cache at little
+    // cost, and a long read (an export of a million customers) then holds that much less memory.
+    probe.exec(QStringLiteral("pragma cache_size = -512"));
     const QVariant handle = db.driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
         sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
