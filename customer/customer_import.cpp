@@ -55,13 +55,14 @@ QString CustomerImport::fileFilter()
 
 bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& counts, const std::function<void(qint64)>& progress)
 {
+    using RepeatTest = CustomerRules::RepeatTest;
     Connection& conn = m_dm.connection();
-    CustomerRules::RepeatTest repeats(conn);
+    RepeatTest repeats(conn);
     const QString prefix = scope == QLatin1String("Y") ? QStringLiteral("I") : QStringLiteral("O");
 
-    // One insert, prepared once, of the columns in the order the sheet fills them; every value goes
-    // through the conversion a typed-in field takes (DataSet::valueOfText), so a cell its column
-    // cannot take stops the import as it would stop a save.
+    // The columns in the order the sheet fills them; every value goes through the conversion a
+    // typed-in field takes (DataSet::valueOfText), so a cell its column cannot take stops the import
+    // as it would stop a save.
     const TableInfo& table = conn.tableInfo(QStringLiteral("Customer"));
     const QStringList names = QStringList{QStringLiteral("Code")} + middleFields()
                               + QStringList{QStringLiteral("Update_Date"), QStringLiteral("Create_Date"), QStringLiteral("Self_Data")}
@@ -78,9 +79,22 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
     }
     // A code this program gave in an earlier run (or another workstation) can still be stored: then
     // the insert stores nothing, as the unique index of codes says, and the row takes the next code.
-    // One statement instead of a look-up before each insert.
-    Statement insertRow = conn.prepare(QStringLiteral("insert into %1 (%2) values (%3) on conflict (Code) do nothing")
-                                           .arg(table.name, columnNames.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    // Where the data type asks for the duplicate test, the test is a condition of the same
+    // statement, so that a row costs one statement: nothing stored means a repeat or a taken code,
+    // and only then is the test asked alone to tell which.
+    const QString into = QStringLiteral("insert into %1 (%2) ").arg(table.name, columnNames.join(QLatin1Char(',')));
+    const QString onConflict = QStringLiteral(" on conflict (Code) do nothing");
+    Statement insertRow = conn.prepare(into + QStringLiteral("values (") + marks.join(QLatin1Char(',')) + QLatin1Char(')') + onConflict);
+    Statement insertUnlessRepeated[RepeatTest::FormCount];
+    auto statementFor = [&](RepeatTest::Form form) -> Statement& {
+        if (form == RepeatTest::None)
+            return insertRow;
+        Statement& s = insertUnlessRepeated[form];
+        if (s.isNull())
+            s = conn.prepare(into + QStringLiteral("select ") + marks.join(QLatin1Char(',')) + QStringLiteral(" where not exists (")
+                             + RepeatTest::sql(form) + QLatin1Char(')') + onConflict);
+        return s;
+    };
 
     auto valuesOf = [&](const QString& code, const QDateTime& moment, const QStringList& cells) {
         QVariantList v;
@@ -104,6 +118,21 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
         put(QStringLiteral("否"));
         return v;
     };
+    auto newCode = [&] { return SqlDialect::bindValue(columns[0].family, m_dm.NewCustomerCode(prefix)); };
+
+    // Rows are read ahead a batch at a time: the batch's transaction takes the insert locks of all
+    // its rows at its start (Transaction::lockAll), in one statement and in the order every
+    // workstation follows, instead of one lock per row.
+    struct SheetRow {
+        int number = 0;
+        QStringList cells;   // columns 2 to 26
+        QString company() const { return cells[0]; }
+        QString address() const { return cells[1]; }
+        QString linkMan() const { return cells[2]; }
+        QString dataType() const { return cells[11]; }
+    };
+    std::vector<SheetRow> rows;
+    std::optional<DbError> readFailure;
 
     std::optional<Transaction> tx;
     std::vector<Written> batch;
@@ -118,49 +147,83 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
 
     const int lastRow = reader.rowsInUse();
     try {
-        QStringList cells;
-        for (int r = 2; r <= lastRow; ++r) {
-            if (!tx) {
-                // A writing transaction: another workstation adding the same customer meanwhile
-                // waits for this batch, and this batch for it, so the duplicate test holds.
-                tx.emplace(conn, Transaction::Mode::Writing);
-                sinceCommit.start();
-            }
-            const QString company = reader.cellText(r, 2);
-            const QString dataType = reader.cellText(r, 13);
-            const QString address = reader.cellText(r, 3);
-            const QString linkMan = reader.cellText(r, 4);
-            tx->lock(CustomerRules::insertLockKey(company, linkMan, scope, dataType));
-            if (repeats(company, linkMan, scope, dataType, address)) {
-                ++counts.skipped;
-                if (progress)
-                    progress(r - 1);
-                continue;
-            }
-            if (dataType.isEmpty()) {
-                commit();
-                return true;
-            }
-            cells.clear();
-            for (int c = 2; c <= CustomerExport::ColumnCount; ++c)
-                cells << reader.cellText(r, c);
-            Written w;
-            w.sheetRow = r;
+        for (int next = 2; next <= lastRow;) {
+            rows.clear();
             try {
-                w.values = valuesOf(m_dm.NewCustomerCode(prefix), QDateTime::currentDateTime(), cells);
-                while (insertRow.execute(w.values) == 0)
-                    w.values[0] = SqlDialect::bindValue(columns[0].family, m_dm.NewCustomerCode(prefix));
+                for (; next <= lastRow && rows.size() < size_t(BatchRows); ++next) {
+                    SheetRow row;
+                    row.number = next;
+                    for (int c = 2; c <= CustomerExport::ColumnCount; ++c)
+                        row.cells << reader.cellText(next, c);
+                    rows.push_back(std::move(row));
+                }
             } catch (const DbError& e) {
-                throw DbError(QStringLiteral("第 %1 行没有导入：%2").arg(r).arg(e.message()));
+                // The rows read before the failure are imported first.
+                readFailure = e;
+                next = lastRow + 1;
             }
-            batch.push_back(std::move(w));
-            ++counts.imported;
-            if (progress)
-                progress(r - 1);
-            if (batch.size() >= size_t(BatchRows) || sinceCommit.elapsed() >= 1000)
-                commit();
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const SheetRow& row = rows[i];
+                if (!tx) {
+                    // A writing transaction: another workstation adding the same customer meanwhile
+                    // waits for this batch, and this batch for it, so the duplicate test holds.
+                    tx.emplace(conn, Transaction::Mode::Writing);
+                    sinceCommit.start();
+                    QStringList keys;
+                    for (size_t j = i; j < rows.size(); ++j)
+                        keys << CustomerRules::insertLockKey(rows[j].company(), rows[j].linkMan(), scope, rows[j].dataType());
+                    tx->lockAll(keys);
+                }
+                const QString dataType = row.dataType();
+                // (A row without a data type is never a repeat: the test asks for none.)
+                if (dataType.isEmpty()) {
+                    commit();
+                    return true;
+                }
+                const RepeatTest::Form form = RepeatTest::formOf(dataType, row.linkMan());
+                const auto repeated = [&] { return repeats(row.company(), row.linkMan(), scope, dataType, row.address()); };
+                Written w;
+                w.sheetRow = row.number;
+                bool stored = false;
+                try {
+                    try {
+                        w.values = valuesOf(m_dm.NewCustomerCode(prefix), QDateTime::currentDateTime(), row.cells);
+                    } catch (const DbError&) {
+                        // The duplicate test comes first: a repeated row is skipped whatever its cells hold.
+                        if (!repeated())
+                            throw;
+                    }
+                    if (!w.values.isEmpty()) {
+                        const QVariantList test = RepeatTest::values(form, row.company(), row.linkMan(), scope, dataType, row.address());
+                        Statement& insert = statementFor(form);
+                        for (;;) {
+                            if (insert.execute(w.values + test) > 0) {
+                                stored = true;
+                                break;
+                            }
+                            if (form != RepeatTest::None && repeated())
+                                break;
+                            w.values[0] = newCode();
+                        }
+                    }
+                } catch (const DbError& e) {
+                    throw DbError(QStringLiteral("第 %1 行没有导入：%2").arg(row.number).arg(e.message()));
+                }
+                if (stored) {
+                    batch.push_back(std::move(w));
+                    ++counts.imported;
+                } else {
+                    ++counts.skipped;
+                }
+                if (progress)
+                    progress(row.number - 1);
+                if (sinceCommit.elapsed() >= 1000)
+                    commit();
+            }
+            commit();
         }
-        commit();
+        if (readFailure)
+            throw *readFailure;
         return false;
     } catch (const DbError& failure) {
         // The failed statement may have spoilt the open transaction (PostgreSQL refuses everything
@@ -174,7 +237,7 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
             Transaction retry(conn);
             for (Written& w : again)
                 while (insertRow.execute(w.values) == 0)
-                    w.values[0] = SqlDialect::bindValue(columns[0].family, m_dm.NewCustomerCode(prefix));
+                    w.values[0] = newCode();
             retry.commit();
         } catch (const DbError& e) {
             counts.imported -= qint64(again.size());

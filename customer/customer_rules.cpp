@@ -63,26 +63,49 @@ QVariant textValue(const QString& text) { return text.isNull() ? QVariant(QStrin
 
 CustomerRules::RepeatTest::RepeatTest(Connection& connection) : m_conn(connection) {}
 
+CustomerRules::RepeatTest::Form CustomerRules::RepeatTest::formOf(const QString& dataType, const QString& mainLinkMan)
+{
+    if (dataType == kEnterprise)
+        return mainLinkMan.isEmpty() ? Company : CompanyLinkMan;
+    return dataType == kPersonal ? Person : None;
+}
+
+QString CustomerRules::RepeatTest::sql(Form form)
+{
+    switch (form) {
+    case Company: return QStringLiteral("select id from Customer where Company_Name = ? and Self_Data = ? and Data_type = ?");
+    case CompanyLinkMan:
+        return QStringLiteral("select id from Customer where Company_Name = ? and Self_Data = ? and Main_LinkMan = ? and Data_type = ?");
+    case Person: return QStringLiteral("select id from Customer where Self_Data = ? and Main_LinkMan = ? and Data_type = ? and Address = ?");
+    case None:
+    case FormCount: break;
+    }
+    return {};
+}
+
+QVariantList CustomerRules::RepeatTest::values(Form form, const QString& companyName, const QString& mainLinkMan,
+                                               const QString& selfDataFlag, const QString& dataType, const QString& address)
+{
+    switch (form) {
+    case Company: return {textValue(companyName), textValue(selfDataFlag), textValue(dataType)};
+    case CompanyLinkMan: return {textValue(companyName), textValue(selfDataFlag), textValue(mainLinkMan), textValue(dataType)};
+    case Person: return {textValue(selfDataFlag), textValue(mainLinkMan), textValue(dataType), textValue(address)};
+    case None:
+    case FormCount: break;
+    }
+    return {};
+}
+
 bool CustomerRules::RepeatTest::operator()(const QString& companyName, const QString& mainLinkMan, const QString& selfDataFlag,
                                            const QString& dataType, const QString& address)
 {
-    auto run = [&](Statement& s, const char* sql, const QVariantList& values) {
-        if (s.isNull())
-            s = m_conn.prepare(QString::fromLatin1(sql));
-        return s.hasRows(values);
-    };
-    if (dataType == kEnterprise) {
-        if (mainLinkMan.isEmpty())
-            return run(m_company, "select id from Customer where Company_Name = ? and Self_Data = ? and Data_type = ?",
-                       {textValue(companyName), textValue(selfDataFlag), textValue(dataType)});
-        return run(m_companyLinkMan,
-                   "select id from Customer where Company_Name = ? and Self_Data = ? and Main_LinkMan = ? and Data_type = ?",
-                   {textValue(companyName), textValue(selfDataFlag), textValue(mainLinkMan), textValue(dataType)});
-    }
-    if (dataType == kPersonal)
-        return run(m_person, "select id from Customer where Self_Data = ? and Main_LinkMan = ? and Data_type = ? and Address = ?",
-                   {textValue(selfDataFlag), textValue(mainLinkMan), textValue(dataType), textValue(address)});
-    return false;
+    const Form form = formOf(dataType, mainLinkMan);
+    if (form == None)
+        return false;
+    Statement& s = m_statements[form];
+    if (s.isNull())
+        s = m_conn.prepare(sql(form));
+    return s.hasRows(values(form, companyName, mainLinkMan, selfDataFlag, dataType, address));
 }
 
 void CustomerRules::applyNewRecordDefaults(DataSet& page, const QString& selfDataFlag, DataModule& dataModule)

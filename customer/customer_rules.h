@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 
 class Connection;
@@ -36,11 +37,17 @@ public:
         bool operator()(const QString& companyName, const QString& mainLinkMan, const QString& selfDataFlag,
                         const QString& dataType, const QString& address);
 
+        // Which of the test's statements a row takes.
+        enum Form { None, Company, CompanyLinkMan, Person, FormCount };
+        static Form formOf(const QString& dataType, const QString& mainLinkMan);
+        // The statement of a form other than None, with "?" for its values.
+        static QString sql(Form form);
+        static QVariantList values(Form form, const QString& companyName, const QString& mainLinkMan,
+                                   const QString& selfDataFlag, const QString& dataType, const QString& address);
+
     private:
         Connection& m_conn;
-        Statement m_company;           // a company without linkman
-        Statement m_companyLinkMan;    // a company with its linkman
-        Statement m_person;
+        Statement m_statements[FormCount];   // each prepared at its first use
     };
 
     // Fills the pending new row: code with prefix I (scope Y) or O, scope, both dates the same

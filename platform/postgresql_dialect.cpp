@@ -95,6 +95,8 @@ void PostgresqlDialect::reset()
     m_lockWait = LockWaitNow::Session;
     m_lockKey = Statement();
     m_tryKey = Statement();
+    m_lockKeys = Statement();
+    m_tryKeys = Statement();
 }
 
 // A blocking call of the client library cannot tell a wait while it happens. While a window watches
@@ -414,6 +416,53 @@ void PostgresqlDialect::lockKey(Connection& connection, const QString& key)
     if (m_lockKey.isNull())
         m_lockKey = connection.prepare(QStringLiteral("select pg_advisory_xact_lock(hashtextextended(?, 0))"));
     m_lockKey.execute({key});
+}
+
+namespace {
+
+// The keys as one text[] literal: each in double quotes, with a double quote or a backslash in it
+// escaped by a backslash, so any text (commas, braces, quotes) arrives as it was.
+QString textArray(const QStringList& keys)
+{
+    QString out = QStringLiteral("{");
+    for (const QString& key : keys) {
+        if (out.size() > 1)
+            out += QLatin1Char(',');
+        out += QLatin1Char('"');
+        for (const QChar c : key) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+                out += QLatin1Char('\\');
+            out += c;
+        }
+        out += QLatin1Char('"');
+    }
+    return out + QLatin1Char('}');
+}
+
+// The distinct hashes of the bound keys in ascending order; the same hash lockKey takes.
+const char* const kOrderedKeys =
+    "(select distinct hashtextextended(k, 0) as h from unnest(cast(? as text[])) as k order by h) as keys";
+
+} // namespace
+
+void PostgresqlDialect::lockKeys(Connection& connection, const QStringList& keys)
+{
+    if (keys.isEmpty())
+        return;
+    if (m_lockKeys.isNull())
+        m_lockKeys = connection.prepare(QStringLiteral("select pg_advisory_xact_lock(h) from ") + QLatin1String(kOrderedKeys));
+    m_lockKeys.execute({textArray(keys)});
+}
+
+bool PostgresqlDialect::tryLockKeys(Connection& connection, const QStringList& keys)
+{
+    if (keys.isEmpty())
+        return true;
+    // A row for every key another transaction holds.
+    if (m_tryKeys.isNull())
+        m_tryKeys = connection.prepare(QStringLiteral("select h from ") + QLatin1String(kOrderedKeys)
+                                       + QStringLiteral(" where not pg_try_advisory_xact_lock(h)"));
+    return !m_tryKeys.hasRows({textArray(keys)});
 }
 
 qint64 PostgresqlDialect::countRows(Connection& connection, const QString& selectSql)

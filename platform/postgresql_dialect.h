@@ -25,6 +25,9 @@ public:
     qint64 countRows(Connection& connection, const QString& selectSql) override;
     // A transaction-scoped advisory lock on a 64-bit hash of the key.
     void lockKey(Connection& connection, const QString& key) override;
+    // The same locks, in the order of their hashes, by one statement.
+    void lockKeys(Connection& connection, const QStringList& keys) override;
+    bool tryLockKeys(Connection& connection, const QStringList& keys) override;
     bool oneResultAtATime() const override { return true; }
     Failure failureOf(const QString& nativeCode) const override;
     bool linkLost(Connection& connection) override;
@@ -54,6 +57,8 @@ private:
     std::optional<bool> m_changeCounter;   // whether the database has one; asked once per link
     Statement m_lockKey;                   // prepared at its first use: a bulk writer locks every row
     Statement m_tryKey;                    // likewise the try without waiting, while a window watches
+    Statement m_lockKeys;                  // and of many keys at once
+    Statement m_tryKeys;
 
     // Every "like" (and "ilike") whose pattern is a literal gets "escape ''" unless it names an
     // escape already: the server would otherwise take a backslash in the pattern as its escape character.

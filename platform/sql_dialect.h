@@ -58,6 +58,11 @@ public:
     virtual void beginWriting(Connection& connection);
     // Holds key until the transaction ends; another transaction taking the same key waits.
     virtual void lockKey(Connection& connection, const QString& key) = 0;
+    // Holds all keys until the transaction ends, taken in one fixed order whoever asks, so that two
+    // transactions taking overlapping sets never wait for each other in a circle.
+    virtual void lockKeys(Connection& connection, const QStringList& keys) = 0;
+    // Takes all keys without waiting and tells whether it could; some may be held when it could not.
+    virtual bool tryLockKeys(Connection& connection, const QStringList& keys) = 0;
 
     // What kind of failure the engine's error code names.
     enum class Failure { Other, Busy, TimedOut, Deadlock, Full, LinkLost };

@@ -28,6 +28,8 @@ public:
     // it holds every key at once.
     void beginWriting(Connection& connection) override;
     void lockKey(Connection&, const QString&) override {}
+    void lockKeys(Connection&, const QStringList&) override {}
+    bool tryLockKeys(Connection&, const QStringList&) override { return true; }
     bool transactionOpen(Connection& connection) override;
     Cursor page(Connection& connection, const PagingCall& call) override;
     qint64 countRows(Connection& connection, const QString& selectSql) override;

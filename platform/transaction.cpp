@@ -2,7 +2,11 @@
 
 #include "platform/connection.h"
 #include "platform/db_error.h"
+#include "platform/lock_wait.h"
 #include "platform/sql_dialect.h"
+
+#include <QElapsedTimer>
+#include <QThread>
 
 
 Transaction::Transaction(Connection& connection, Mode mode) : m_conn(connection), m_mode(mode)
@@ -30,6 +34,39 @@ void Transaction::lock(const QString& key)
     if (!m_active || m_mode != Mode::Writing)
         throw DbError(QStringLiteral("只有写入事务可以加锁"));
     m_conn.dialect().lockKey(m_conn, key);
+}
+
+void Transaction::lockAll(const QStringList& keys)
+{
+    if (!m_active || m_mode != Mode::Writing)
+        throw DbError(QStringLiteral("只有写入事务可以加锁"));
+    SqlDialect& dialect = m_conn.dialect();
+    if (LockWait::observer()) {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            if (dialect.tryLockKeys(m_conn, keys))
+                return;
+            beginAgain();
+            if (clock.elapsed() >= LockWait::MomentMs)
+                break;
+            QThread::msleep(20);
+        }
+        LockWait::began();
+    }
+    dialect.lockKeys(m_conn, keys);
+}
+
+void Transaction::beginAgain()
+{
+    try {
+        m_conn.execute(QStringLiteral("rollback"));
+        m_conn.dialect().beginWriting(m_conn);
+    } catch (const DbError& e) {
+        m_active = false;
+        m_conn.transactionEnded();
+        throw DbError(QStringLiteral("无法开始事务：%1").arg(e.message()));
+    }
 }
 
 void Transaction::commit()

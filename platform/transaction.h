@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class Connection;
 
@@ -24,12 +25,19 @@ public:
     // Waits until no other workstation's transaction holds the same key, and holds it until this
     // one ends: test-then-insert steps that take the same key cannot interleave. Writing mode only.
     void lock(const QString& key);
+    // Takes all keys at once, in an order every workstation follows, so that two bulk writers whose
+    // keys overlap never wait for each other in a circle. It must come before anything the
+    // transaction writes: while a window watches, a try that finds a key held lets go of what it
+    // took by beginning the transaction anew, so nothing is held while it waits.
+    void lockAll(const QStringList& keys);
 
     void commit();     // DbError when the commit fails; the transaction is over either way
     void rollback();
     bool active() const { return m_active; }
 
 private:
+    void beginAgain();
+
     Connection& m_conn;
     bool m_active = false;
     Mode m_mode;

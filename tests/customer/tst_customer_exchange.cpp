@@ -225,6 +225,9 @@ void TestCustomerExchange::importRules_data()
         row("a capital that is no number stops with an error")
             << QStringList() << "N" << QStringList{"2=一|11=1000|" + firm, "2=二|11=很多|" + firm} << qint64(1) << qint64(0) << false
             << QStringLiteral("第 3 行") << QStringList{"一"};
+        row("a repeated row is skipped whatever its cells hold")
+            << QStringList{"Y|企业数据|甲公司||"} << "Y" << QStringList{"2=甲公司|12=明年|" + firm, "2=乙|" + firm} << qint64(1)
+            << qint64(1) << false << QString() << QStringList{"甲公司", "乙"};
         row("quotes in the values") << QStringList{"Y|企业数据|O'Brien|||"} << "Y"
                                     << QStringList{"2=O'Brien|" + firm, "2=O''Brien|3=a'b|4=c'd|" + firm, "2=O''Brien|3=a'b|4=c'd|" + firm}
                                     << qint64(1) << qint64(2) << false << QString() << QStringList{"O'Brien", "O''Brien"};

@@ -24,7 +24,7 @@ namespace {
 enum class Operation { Insert, Update, Delete };
 // What another workstation holds: the row (on SQLite the file's write lock) a plain update needs,
 // or the key a writing transaction takes.
-enum class Held { Row, Key };
+enum class Held { Row, Key, Keys };
 
 // Records what the connection tells about waits; a test may act when a wait is told.
 struct RecordingLockWait final : LockWaitObserver {
@@ -340,6 +340,8 @@ private slots:
             QTest::addRow("%s: row, held past the limit", name) << engine << Held::Row << false;
             QTest::addRow("%s: key, released", name) << engine << Held::Key << true;
             QTest::addRow("%s: key, held past the limit", name) << engine << Held::Key << false;
+            QTest::addRow("%s: keys at once, released", name) << engine << Held::Keys << true;
+            QTest::addRow("%s: keys at once, held past the limit", name) << engine << Held::Keys << false;
         }
     }
     void lockWaitIsTold()
@@ -357,13 +359,18 @@ private slots:
         RecordingLockWait told;
         Installed<LockWaitObserver> installed(LockWait::setObserver, &told);
 
+        // Keys taken at once are the keys a single lock takes, whatever text they hold.
+        const QString heldKey = held == Held::Keys ? QStringLiteral("企业数据/\"甲\\公司\",{乙}'丙") : QStringLiteral("企业数据/甲公司");
         const auto work = [&](const QString& note) {
             if (held == Held::Row) {
                 waiter.executeBound("update Fault_Row set Note = ? where ID = 1", {note});
                 return;
             }
             Transaction mine(waiter, Transaction::Mode::Writing);
-            mine.lock("企业数据/甲公司");
+            if (held == Held::Keys)
+                mine.lockAll({"其它/乙", heldKey, "其它/丙"});
+            else
+                mine.lock(heldKey);
             waiter.executeBound("update Fault_Row set Note = ? where ID = 1", {note});
             mine.commit();
         };
@@ -373,8 +380,8 @@ private slots:
 
         Connection& holder = db.connection();
         auto holding = std::make_unique<Transaction>(holder, Transaction::Mode::Writing);
-        if (held == Held::Key)
-            holding->lock("企业数据/甲公司");
+        if (held != Held::Row)
+            holding->lock(heldKey);
         holder.execute("update Fault_Row set Note = '他人' where ID = 1");
         if (released)
             told.onBegan = [&] { holding.reset(); };
