@@ -7,12 +7,14 @@
 #include "platform/data_set.h"
 #include "platform/db_error.h"
 #include "platform/connection.h"
+#include "platform/pipeline.h"
 #include "platform/sql_dialect.h"
 #include "platform/statement.h"
 #include "platform/transaction.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -118,6 +120,13 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
         put(QStringLiteral("否"));
         return v;
     };
+    Statement repeatTests[RepeatTest::FormCount];
+    auto repeatStatement = [&](RepeatTest::Form form) -> Statement& {
+        Statement& s = repeatTests[form];
+        if (s.isNull())
+            s = conn.prepare(RepeatTest::sql(form));
+        return s;
+    };
     auto newCode = [&] { return SqlDialect::bindValue(columns[0].family, m_dm.NewCustomerCode(prefix)); };
 
     // Rows are read ahead a batch at a time: the batch's transaction takes the insert locks of all
@@ -130,6 +139,11 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
         QString address() const { return cells[1]; }
         QString linkMan() const { return cells[2]; }
         QString dataType() const { return cells[11]; }
+        RepeatTest::Form form() const { return RepeatTest::formOf(dataType(), linkMan()); }
+        QVariantList testValues(const QString& scope) const
+        {
+            return RepeatTest::values(form(), company(), linkMan(), scope, dataType(), address());
+        }
     };
     std::vector<SheetRow> rows;
     std::optional<DbError> readFailure;
@@ -143,6 +157,93 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
             tx.reset();
         }
         batch.clear();
+    };
+    auto stored = [&](Written&& w) {
+        batch.push_back(std::move(w));
+        ++counts.imported;
+    };
+    auto rowFailed = [](int number, const DbError& e) {
+        return DbError(QStringLiteral("第 %1 行没有导入：%2").arg(number).arg(e.message()));
+    };
+
+    // One row alone: the duplicate test comes first, so a repeated row is skipped whatever its
+    // cells hold; a taken code is replaced until the row is stored.
+    auto importOne = [&](const SheetRow& row) {
+        const RepeatTest::Form form = row.form();
+        const auto repeated = [&] { return repeats(row.company(), row.linkMan(), scope, row.dataType(), row.address()); };
+        Written w;
+        w.sheetRow = row.number;
+        try {
+            try {
+                w.values = valuesOf(m_dm.NewCustomerCode(prefix), QDateTime::currentDateTime(), row.cells);
+            } catch (const DbError&) {
+                if (!repeated())
+                    throw;
+                ++counts.skipped;
+                return;
+            }
+            const QVariantList test = row.testValues(scope);
+            Statement& insert = statementFor(form);
+            for (;;) {
+                if (insert.execute(w.values + test) > 0)
+                    return stored(std::move(w));
+                if (form != RepeatTest::None && repeated())
+                    break;
+                w.values[0] = newCode();
+            }
+        } catch (const DbError& e) {
+            throw rowFailed(row.number, e);
+        }
+        ++counts.skipped;
+    };
+
+    // Rows whose cells convert, handed to the engine together (Pipeline): per row the duplicate
+    // test and the insert that stores the row unless it is a repeat, so that a row stored without
+    // a repeat and a row not stored with one are told apart; the engine runs them in sheet order,
+    // so each row's test sees the rows before it. A row not stored that is no repeat met a taken
+    // code: then the rows are taken back to the savepoint and run one at a time.
+    struct Sent {
+        const SheetRow* row = nullptr;
+        Written written;
+        bool tested = false;   // a duplicate test run precedes its insert
+    };
+    auto importTogether = [&](std::vector<Sent>& sent) {
+        Pipeline pipeline(conn);
+        for (Sent& s : sent) {
+            const RepeatTest::Form form = s.row->form();
+            const QVariantList test = s.row->testValues(scope);
+            s.tested = form != RepeatTest::None;
+            if (s.tested)
+                pipeline.add(repeatStatement(form), test);
+            pipeline.add(statementFor(form), s.written.values + test);
+        }
+        conn.execute(QStringLiteral("savepoint orvane_import_rows"));
+        const Pipeline::Result result = pipeline.run();
+        std::vector<bool> in;   // of each row whose every run completed: stored, or skipped as a repeat
+        for (size_t at = 0; in.size() < sent.size();) {
+            const Sent& s = sent[in.size()];
+            const size_t runs = s.tested ? 2 : 1;
+            if (at + runs > result.outcomes.size())
+                break;
+            const bool repeat = s.tested && result.outcomes[at].yieldedRow;
+            const bool added = result.outcomes[at + runs - 1].changed > 0;
+            at += runs;
+            if (!added && !repeat) {
+                conn.execute(QStringLiteral("rollback to savepoint orvane_import_rows"));
+                for (const Sent& again : sent)
+                    importOne(*again.row);
+                return;
+            }
+            in.push_back(added);
+        }
+        for (size_t k = 0; k < in.size(); ++k) {
+            if (in[k])
+                stored(std::move(sent[k].written));
+            else
+                ++counts.skipped;
+        }
+        if (result.failure)
+            throw rowFailed(sent[std::min(in.size(), sent.size() - 1)].row->number, *result.failure);
     };
 
     const int lastRow = reader.rowsInUse();
@@ -162,8 +263,7 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
                 readFailure = e;
                 next = lastRow + 1;
             }
-            for (size_t i = 0; i < rows.size(); ++i) {
-                const SheetRow& row = rows[i];
+            for (size_t i = 0; i < rows.size();) {
                 if (!tx) {
                     // A writing transaction: another workstation adding the same customer meanwhile
                     // waits for this batch, and this batch for it, so the duplicate test holds.
@@ -174,49 +274,35 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
                         keys << CustomerRules::insertLockKey(rows[j].company(), rows[j].linkMan(), scope, rows[j].dataType());
                     tx->lockAll(keys);
                 }
-                const QString dataType = row.dataType();
-                // (A row without a data type is never a repeat: the test asks for none.)
-                if (dataType.isEmpty()) {
-                    commit();
-                    return true;
-                }
-                const RepeatTest::Form form = RepeatTest::formOf(dataType, row.linkMan());
-                const auto repeated = [&] { return repeats(row.company(), row.linkMan(), scope, dataType, row.address()); };
-                Written w;
-                w.sheetRow = row.number;
-                bool stored = false;
-                try {
+                // The rows up to one that stops the import or whose cells do not convert.
+                std::vector<Sent> sent;
+                for (; i < rows.size() && !rows[i].dataType().isEmpty(); ++i) {
+                    Sent s;
+                    s.row = &rows[i];
+                    s.written.sheetRow = rows[i].number;
                     try {
-                        w.values = valuesOf(m_dm.NewCustomerCode(prefix), QDateTime::currentDateTime(), row.cells);
+                        s.written.values = valuesOf(m_dm.NewCustomerCode(prefix), QDateTime::currentDateTime(), rows[i].cells);
                     } catch (const DbError&) {
-                        // The duplicate test comes first: a repeated row is skipped whatever its cells hold.
-                        if (!repeated())
-                            throw;
+                        break;
                     }
-                    if (!w.values.isEmpty()) {
-                        const QVariantList test = RepeatTest::values(form, row.company(), row.linkMan(), scope, dataType, row.address());
-                        Statement& insert = statementFor(form);
-                        for (;;) {
-                            if (insert.execute(w.values + test) > 0) {
-                                stored = true;
-                                break;
-                            }
-                            if (form != RepeatTest::None && repeated())
-                                break;
-                            w.values[0] = newCode();
-                        }
+                    sent.push_back(std::move(s));
+                }
+                if (!sent.empty()) {
+                    importTogether(sent);
+                    if (progress)
+                        progress(sent.back().row->number - 1);
+                }
+                if (i < rows.size()) {
+                    // (A row without a data type is never a repeat: the test asks for none.)
+                    if (rows[i].dataType().isEmpty()) {
+                        commit();
+                        return true;
                     }
-                } catch (const DbError& e) {
-                    throw DbError(QStringLiteral("第 %1 行没有导入：%2").arg(row.number).arg(e.message()));
+                    importOne(rows[i]);
+                    if (progress)
+                        progress(rows[i].number - 1);
+                    ++i;
                 }
-                if (stored) {
-                    batch.push_back(std::move(w));
-                    ++counts.imported;
-                } else {
-                    ++counts.skipped;
-                }
-                if (progress)
-                    progress(row.number - 1);
                 if (sinceCommit.elapsed() >= 1000)
                     commit();
             }

@@ -81,29 +81,80 @@ void Connection::reconnectIfLost()
 
 void Connection::fail(const QSqlQuery& q, const QString& sql)
 {
+    throw explained(q.lastError().nativeErrorCode(), sqlErrorText(q), sql);
+}
+
+DbError Connection::explained(const QString& nativeCode, const QString& engineText, const QString& sql) const
+{
     const DbError::Operation operation = DbError::operationOf(sql);
-    const QSqlError e = q.lastError();
-    const QString engineText = sqlErrorText(q);
     const int wait = m_settings.lockWaitSeconds;
-    switch (m_dialect->failureOf(e.nativeErrorCode())) {
+    switch (m_dialect->failureOf(nativeCode)) {
     case SqlDialect::Failure::Busy:
-        throw DbError(QStringLiteral("数据库正忙：另一个工作站正在修改这些数据，等待 %1 秒后仍未轮到本次操作，本次操作没有完成。"
-                                     "请稍后再试；如果一直如此，请让其他工作站完成或取消正在进行的操作。\n%2")
-                          .arg(wait)
-                          .arg(engineText), operation);
+        return DbError(QStringLiteral("数据库正忙：另一个工作站正在修改这些数据，等待 %1 秒后仍未轮到本次操作，本次操作没有完成。"
+                                      "请稍后再试；如果一直如此，请让其他工作站完成或取消正在进行的操作。\n%2")
+                           .arg(wait)
+                           .arg(engineText), operation);
     case SqlDialect::Failure::TimedOut:
-        throw DbError(QStringLiteral("数据库正忙：本次操作超过 %1 秒仍未完成，已被取消。请缩小查询范围或稍后再试。\n%2")
-                          .arg(m_settings.statementSeconds)
-                          .arg(engineText), operation);
+        return DbError(QStringLiteral("数据库正忙：本次操作超过 %1 秒仍未完成，已被取消。请缩小查询范围或稍后再试。\n%2")
+                           .arg(m_settings.statementSeconds)
+                           .arg(engineText), operation);
     case SqlDialect::Failure::Deadlock:
-        throw DbError(QStringLiteral("数据库正忙：本次操作与另一个工作站的操作互相等待，已被取消，没有完成。请再试一次。\n%1").arg(engineText), operation);
+        return DbError(QStringLiteral("数据库正忙：本次操作与另一个工作站的操作互相等待，已被取消，没有完成。请再试一次。\n%1").arg(engineText), operation);
     case SqlDialect::Failure::Full:
-        throw DbError(QStringLiteral("数据库的磁盘空间已满（或数据库已达到大小上限），本次操作没有完成。请释放磁盘空间后再试。\n%1")
-                          .arg(engineText), operation);
+        return DbError(QStringLiteral("数据库的磁盘空间已满（或数据库已达到大小上限），本次操作没有完成。请释放磁盘空间后再试。\n%1")
+                           .arg(engineText), operation);
     case SqlDialect::Failure::LinkLost:
     case SqlDialect::Failure::Other: break;
     }
-    throw DbError(engineText, operation);
+    return DbError(engineText, operation);
+}
+
+Pipeline::Result Connection::runTogether(std::vector<Pipeline::Queued>& runs)
+{
+    Pipeline::Result result;
+    result.outcomes.reserve(runs.size());
+    if (!inTransaction()) {
+        // Outside a transaction a server would keep all of them or none, the embedded engine each
+        // one that ran: inside one, every engine keeps what the transaction keeps.
+        result.failure = DbError(QStringLiteral("成批执行的语句只能在事务中运行"));
+        return result;
+    }
+    if (!m_dialect->runsTogether()) {
+        for (Pipeline::Queued& r : runs) {
+            Pipeline::Outcome o;
+            try {
+                o.changed = runPrepared(*r.statement, r.values, &o.yieldedRow);
+            } catch (const DbError& e) {
+                result.failure = e;
+                break;
+            }
+            result.outcomes.push_back(o);
+        }
+        return result;
+    }
+    if (runs.empty())
+        return result;
+    try {
+        reconnectIfLost();
+        requireOpen();
+    } catch (const DbError& e) {
+        result.failure = e;
+        return result;
+    }
+    settleStreaming();
+    SqlDialect::RunFailure failure;
+    if (m_dialect->runTogether(*this, runs, result.outcomes, failure))
+        return result;
+    const QString sql = runs[std::min(result.outcomes.size(), runs.size() - 1)].statement->sql;
+    if (m_dialect->linkLost(*this) || m_dialect->failureOf(failure.nativeCode) == SqlDialect::Failure::LinkLost) {
+        m_lost = true;
+        result.failure = DbError(kLinkLost + QStringLiteral("本次操作没有完成，未保存的内容仍然保留；下次操作时程序会重新连接。\n")
+                                     + failure.engineText,
+                                 DbError::operationOf(sql));
+    } else {
+        result.failure = explained(failure.nativeCode, failure.engineText, sql);
+    }
+    return result;
 }
 
 template <typename Exec>
@@ -260,7 +311,9 @@ int Connection::runPrepared(Statement::Impl& s, const QVariantList& values, bool
             fresh.bindValue(int(i), values[i]);
         return fresh.exec();
     });
-    const int affected = q.numRowsAffected();
+    // A statement that yields rows changes none as far as its callers know (the embedded engine
+    // would tell the count of an earlier statement).
+    const int affected = q.isSelect() ? 0 : q.numRowsAffected();
     bool found = false;
     if (q.isSelect()) {
         found = q.next();

@@ -3,6 +3,7 @@
 #include "platform/catalog.h"
 #include "platform/connection_settings.h"
 #include "platform/cursor.h"
+#include "platform/pipeline.h"
 #include "platform/statement.h"
 
 #include <QHash>
@@ -65,6 +66,7 @@ public:
 
 private:
     friend class Statement;
+    friend class Pipeline;
     QSqlDatabase link() const;
     void requireOpen() const;
     // Where the engine streams one result at a time, the cursor still reading is read to its end.
@@ -80,6 +82,10 @@ private:
     // Before a statement: a link that was lost is opened again (once per statement).
     void reconnectIfLost();
     [[noreturn]] void fail(const QSqlQuery& q, const QString& sql);
+    // The failure of sql explained for the user: a busy database, a time-out, a full disk ...
+    DbError explained(const QString& nativeCode, const QString& engineText, const QString& sql) const;
+    // Runs queued runs of prepared statements together where the engine can, in turn otherwise.
+    Pipeline::Result runTogether(std::vector<Pipeline::Queued>& runs);
     // One run of a prepared statement, what it yields read to its end; the rows changed, and in
     // yieldedRow whether a row came.
     int runPrepared(Statement::Impl& s, const QVariantList& values, bool* yieldedRow);

@@ -3,6 +3,7 @@
 #include "platform/connection.h"
 #include "platform/db_error.h"
 #include "platform/lock_wait.h"
+#include "platform/statement_impl.h"
 #include "platform/sql_text.h"
 #include "platform/statement_scanner.h"
 
@@ -97,6 +98,7 @@ void PostgresqlDialect::reset()
     m_tryKey = Statement();
     m_lockKeys = Statement();
     m_tryKeys = Statement();
+    m_pipelined.clear();
 }
 
 // A blocking call of the client library cannot tell a wait while it happens. While a window watches
@@ -463,6 +465,146 @@ bool PostgresqlDialect::tryLockKeys(Connection& connection, const QStringList& k
         m_tryKeys = connection.prepare(QStringLiteral("select h from ") + QLatin1String(kOrderedKeys)
                                        + QStringLiteral(" where not pg_try_advisory_xact_lock(h)"));
     return !m_tryKeys.hasRows({textArray(keys)});
+}
+
+namespace {
+
+// The statement with its "?" placeholders numbered as the server wants them ($1, $2 ...); a "?"
+// in a quoted text or name is left alone.
+QByteArray numberedPlaceholders(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int n = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+            continue;
+        }
+        out += c;
+    }
+    return out.toUtf8();
+}
+
+// A bound value as the server reads it in text form; a null value is sent as SQL NULL.
+std::optional<QByteArray> parameterText(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    switch (v.metaType().id()) {
+    case QMetaType::Bool: return QByteArray(v.toBool() ? "true" : "false");
+    case QMetaType::Double:
+    case QMetaType::Float: return QByteArray::number(v.toDouble(), 'g', 17);
+    case QMetaType::QByteArray: return QByteArray("\\x") + v.toByteArray().toHex();
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
+    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate).toUtf8();
+    default: return v.toString().toUtf8();
+    }
+}
+
+QString resultError(const PGresult* r, PGconn* conn)
+{
+    const QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(conn)).trimmed();
+    return text.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : text;
+}
+
+} // namespace
+
+bool PostgresqlDialect::runTogether(Connection& connection, const std::vector<Pipeline::Queued>& runs,
+                                    std::vector<Pipeline::Outcome>& outcomes, RunFailure& failure)
+{
+    PGconn* conn = postgresHandle(connection);
+    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+        failure.engineText = QStringLiteral("无法取得 PostgreSQL 连接");
+        return false;
+    }
+    // Each statement prepared once on this link.
+    std::vector<const QByteArray*> names;
+    names.reserve(runs.size());
+    for (const Pipeline::Queued& run : runs) {
+        auto it = m_pipelined.constFind(run.statement->text);
+        if (it == m_pipelined.constEnd()) {
+            const QByteArray name = "orvane_together_" + QByteArray::number(m_pipelined.size() + 1);
+            PGresult* r = PQprepare(conn, name.constData(), numberedPlaceholders(run.statement->text).constData(), 0, nullptr);
+            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            if (!ok) {
+                failure.nativeCode = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+                failure.engineText = resultError(r, conn);
+            }
+            PQclear(r);
+            if (!ok)
+                return false;
+            it = m_pipelined.insert(run.statement->text, name);
+        }
+        names.push_back(&*it);
+    }
+
+    if (PQenterPipelineMode(conn) != 1) {
+        failure.engineText = resultError(nullptr, conn);
+        return false;
+    }
+    bool sent = true;
+    std::vector<std::optional<QByteArray>> texts;
+    std::vector<const char*> values;
+    for (size_t i = 0; i < runs.size() && sent; ++i) {
+        texts.clear();
+        values.clear();
+        for (const QVariant& v : runs[i].values)
+            texts.push_back(parameterText(v));
+        for (const std::optional<QByteArray>& t : texts)
+            values.push_back(t ? t->constData() : nullptr);
+        sent = PQsendQueryPrepared(conn, names[i]->constData(), int(values.size()), values.data(), nullptr, nullptr, 0) == 1;
+    }
+    if (!sent || PQpipelineSync(conn) != 1) {
+        // The link is broken: nothing more can be read or sent on it.
+        failure.engineText = resultError(nullptr, conn);
+        return false;
+    }
+
+    // One result per run (the runs after a failed one report that they were skipped), then the
+    // end of the pipeline.
+    bool ok = true;
+    bool broken = false;
+    for (size_t i = 0; i < runs.size() && !broken; ++i) {
+        PGresult* r = PQgetResult(conn);
+        if (!r) {
+            broken = true;
+            break;
+        }
+        const ExecStatusType status = PQresultStatus(r);
+        if (ok && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)) {
+            Pipeline::Outcome o;
+            o.yieldedRow = status == PGRES_TUPLES_OK && PQntuples(r) > 0;
+            o.changed = status == PGRES_TUPLES_OK ? 0 : QByteArray(PQcmdTuples(r)).toInt();
+            outcomes.push_back(o);
+        } else if (ok) {
+            ok = false;
+            failure.nativeCode = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+            failure.engineText = resultError(r, conn);
+        }
+        PQclear(r);
+        // The end of this run's results.
+        while (PGresult* more = PQgetResult(conn))
+            PQclear(more);
+    }
+    if (!broken) {
+        PGresult* sync = PQgetResult(conn);
+        broken = !sync || PQresultStatus(sync) != PGRES_PIPELINE_SYNC;
+        PQclear(sync);
+    }
+    if (broken || PQexitPipelineMode(conn) != 1) {
+        if (ok) {
+            failure.engineText = resultError(nullptr, conn);
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 qint64 PostgresqlDialect::countRows(Connection& connection, const QString& selectSql)

@@ -4,6 +4,8 @@
 #include "platform/sql_dialect.h"
 #include "platform/statement.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <optional>
 
 class QSqlDatabase;
@@ -29,6 +31,10 @@ public:
     void lockKeys(Connection& connection, const QStringList& keys) override;
     bool tryLockKeys(Connection& connection, const QStringList& keys) override;
     bool oneResultAtATime() const override { return true; }
+    // In libpq's pipeline mode: every run sent, then the answers read, one round trip in all.
+    bool runsTogether() const override { return true; }
+    bool runTogether(Connection& connection, const std::vector<Pipeline::Queued>& runs, std::vector<Pipeline::Outcome>& outcomes,
+                     RunFailure& failure) override;
     Failure failureOf(const QString& nativeCode) const override;
     bool linkLost(Connection& connection) override;
     bool transactionOpen(Connection& connection) override;
@@ -59,6 +65,8 @@ private:
     Statement m_tryKey;                    // likewise the try without waiting, while a window watches
     Statement m_lockKeys;                  // and of many keys at once
     Statement m_tryKeys;
+    // Statements run together, prepared on the link under names of ours: statement text -> name.
+    QHash<QString, QByteArray> m_pipelined;
 
     // Every "like" (and "ilike") whose pattern is a literal gets "escape ''" unless it names an
     // escape already: the server would otherwise take a backslash in the pattern as its escape character.

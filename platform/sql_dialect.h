@@ -4,6 +4,7 @@
 #include "platform/connection_settings.h"
 #include "platform/cursor.h"
 #include "platform/paging_call.h"
+#include "platform/pipeline.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Connection;
 class QSqlQuery;
@@ -63,6 +65,25 @@ public:
     virtual void lockKeys(Connection& connection, const QStringList& keys) = 0;
     // Takes all keys without waiting and tells whether it could; some may be held when it could not.
     virtual bool tryLockKeys(Connection& connection, const QStringList& keys) = 0;
+
+    // Runs of prepared statements handed over together (Pipeline). An engine that cannot leaves
+    // them to the connection, which runs them in turn.
+    virtual bool runsTogether() const { return false; }
+    struct RunFailure {
+        QString nativeCode;
+        QString engineText;
+    };
+    // Runs them in order, appending the outcome of each run that completed; false, with failure
+    // told, when one failed (the runs after it did not run).
+    virtual bool runTogether(Connection& connection, const std::vector<Pipeline::Queued>& runs,
+                             std::vector<Pipeline::Outcome>& outcomes, RunFailure& failure)
+    {
+        (void)connection;
+        (void)runs;
+        (void)outcomes;
+        (void)failure;
+        return false;
+    }
 
     // What kind of failure the engine's error code names.
     enum class Failure { Other, Busy, TimedOut, Deadlock, Full, LinkLost };

@@ -26,8 +26,9 @@ public:
     bool isNull() const { return !d; }
     QString sql() const;
 
-    // Runs it with values bound in order to its placeholders; returns the rows changed. Rows it
-    // yields are read to the statement's end before it returns. DbError when it fails.
+    // Runs it with values bound in order to its placeholders; returns the rows changed (0 for a
+    // statement that yields rows). Rows it yields are read to the statement's end before it
+    // returns. DbError when it fails.
     int execute(const QVariantList& values);
     // Runs it and tells whether it yielded at least one row (the rest are read and let go).
     bool hasRows(const QVariantList& values);
@@ -36,6 +37,7 @@ public:
 
 private:
     friend class Connection;
+    friend class Pipeline;
     explicit Statement(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> d;
 };

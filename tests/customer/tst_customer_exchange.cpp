@@ -113,7 +113,7 @@ private slots:
     void roundTrip();
     void importRules_data();
     void importRules();
-    void failureKeepsCountedRowsAcrossBatches_data() { addEngines(); }
+    void failureKeepsCountedRowsAcrossBatches_data();
     void storedCodesAreSteppedPast_data() { addEngines(); }
     void storedCodesAreSteppedPast();
     void failureKeepsCountedRowsAcrossBatches();
@@ -286,23 +286,53 @@ void TestCustomerExchange::importRules()
              imported);
 }
 
+void TestCustomerExchange::failureKeepsCountedRowsAcrossBatches_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<bool>("refusedByDatabase");   // otherwise a cell its column cannot take
+    for (Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
+        const char* e = engine == Engine::SQLite ? "sqlite" : "postgresql";
+        QTest::addRow("%s: a cell", e) << engine << false;
+        QTest::addRow("%s: the database refuses a row", e) << engine << true;
+    }
+}
+
 // A failure after several committed batches keeps every counted row, also those of the batch the
-// failure spoilt (on PostgreSQL a failed statement ends its transaction).
+// failure spoilt (on PostgreSQL a failed statement ends its transaction), whether the row's cell
+// did not convert or the database refused the row among rows sent together.
 void TestCustomerExchange::failureKeepsCountedRowsAcrossBatches()
 {
     QFETCH(Engine, engine);
+    QFETCH(bool, refusedByDatabase);
     SKIP_WITHOUT_ENGINE(engine);
     Fixture f(engine);
+    if (refusedByDatabase && engine == Engine::SQLite) {
+        f.conn->execute(QStringLiteral("create trigger Refuse_Bad before insert on Customer when new.Company_Name = '坏行' "
+                                       "begin select raise(abort, '不收坏行'); end"));
+    } else if (refusedByDatabase) {
+        f.conn->execute(QStringLiteral("create function refuse_bad() returns trigger language plpgsql as $$ begin "
+                                       "if new.Company_Name = '坏行' then raise exception '不收坏行'; end if; return new; end $$"));
+        f.conn->execute(QStringLiteral("create trigger Refuse_Bad before insert on Customer for each row execute function refuse_bad()"));
+    }
     const int good = CustomerImport::BatchRows + 120;
     QStringList rows;
     for (int i = 1; i <= good; ++i)
         rows << QStringLiteral("2=公司%1|13=企业数据|21=1990-01-02").arg(i);
-    rows << QStringLiteral("2=坏行|13=企业数据|21=1990-13-45") << QStringLiteral("2=后面|13=企业数据");
+    rows << (refusedByDatabase ? QStringLiteral("2=坏行|13=企业数据") : QStringLiteral("2=坏行|13=企业数据|21=1990-13-45"))
+         << QStringLiteral("2=后面|13=企业数据");
     const QString path = f.file(QStringLiteral("many.xlsx"));
     writeSheet(path, rows);
     auto reader = WorkbookReader::open(path);
     CustomerImport::Counts counts;
-    QVERIFY_THROWS_EXCEPTION(DbError, CustomerImport(f.dm).run(*reader, QStringLiteral("Y"), counts));
+    QString failure;
+    try {
+        CustomerImport(f.dm).run(*reader, QStringLiteral("Y"), counts);
+    } catch (const DbError& e) {
+        failure = e.message();
+    }
+    QVERIFY2(failure.contains(QStringLiteral("第 %1 行").arg(good + 2)), qPrintable(failure));
+    if (refusedByDatabase)
+        QVERIFY2(failure.contains(QStringLiteral("不收坏行")), qPrintable(failure));
     QCOMPARE(counts.imported, good);
     QCOMPARE(f.count(QStringLiteral("1=1")), good);
     QCOMPARE(f.count(QStringLiteral("Company_Name='公司%1'").arg(good)), 1);

@@ -5,6 +5,7 @@
 #include "platform/data_set.h"
 #include "platform/db_error.h"
 #include "platform/lock_wait.h"
+#include "platform/pipeline.h"
 #include "platform/statement.h"
 #include "platform/transaction.h"
 #include "tests/support/installed.h"
@@ -324,6 +325,72 @@ private slots:
         } catch (const DbError& e) {
             QVERIFY2(e.message().contains("数据库正忙"), qPrintable(e.message()));
         }
+    }
+
+    // Runs handed over together answer as if each ran alone, in order: each sees what the runs before
+    // it changed, and values arrive as they were (quotes, backslashes, NULL). A run that fails ends
+    // them: the outcomes before it are told, the runs after it never ran, and the transaction keeps
+    // no change of theirs once it is given up.
+    void runsTogether_data() { addEngines(); }
+    void runsTogether()
+    {
+        QFETCH(Engine, engine);
+        SKIP_WITHOUT_ENGINE(engine);
+        TestDatabase db(engine, false);
+        Connection& c = db.connection();
+        createTables(c);
+        Statement addUnlessThere = c.prepare("insert into Fault_Row (Note, Parent) select ?, 1 where not exists "
+                                             "(select 1 from Fault_Row where Note = ?)");
+        Statement find = c.prepare("select ID from Fault_Row where Note = ?");
+        Statement rename = c.prepare("update Fault_Row set Note = ? where Note = ?");
+        Statement addWithId = c.prepare("insert into Fault_Row (ID, Note, Parent) values (?, ?, ?)");
+        const QString odd = QStringLiteral("O'B\\\"{x},\\'");
+
+        {
+            Transaction tx(c);
+            Pipeline p(c);
+            p.add(addUnlessThere, {"甲", "甲"});
+            p.add(find, {"甲"});
+            p.add(addUnlessThere, {"甲", "甲"});
+            p.add(rename, {odd, "原有"});
+            p.add(find, {odd});
+            p.add(find, {"丙"});
+            p.add(addWithId, {50, QVariant(QMetaType::fromType<QString>()), 1});
+            const Pipeline::Result r = p.run();
+            QVERIFY2(!r.failure, r.failure ? qPrintable(r.failure->message()) : "");
+            QCOMPARE(p.size(), 0);
+            QList<QPair<int, bool>> got;
+            for (const Pipeline::Outcome& o : r.outcomes)
+                got << qMakePair(o.changed, o.yieldedRow);
+            const QList<QPair<int, bool>> expected{{1, false}, {0, true}, {0, false}, {1, false}, {0, true}, {0, false}, {1, false}};
+            QCOMPARE(got, expected);
+            tx.commit();
+        }
+        QCOMPARE(contents(c), (QStringList{"1:" + odd + ":1", "2:甲:1", "50::1", "parent 1"}));
+
+        // The third run breaks the primary key; the fourth never runs.
+        Transaction tx(c);
+        Pipeline p(c);
+        p.add(addUnlessThere, {"乙", "乙"});
+        p.add(find, {"乙"});
+        p.add(addWithId, {1, "重复", 1});
+        p.add(addUnlessThere, {"之后", "之后"});
+        const Pipeline::Result r = p.run();
+        QCOMPARE(int(r.outcomes.size()), 2);
+        QVERIFY(r.failure);
+        QVERIFY2(r.failure->message().contains("fault_row", Qt::CaseInsensitive) || r.failure->message().contains("unique", Qt::CaseInsensitive),
+                 qPrintable(r.failure->message()));
+        QCOMPARE(r.failure->operation(), DbError::Operation::Save);
+        tx.rollback();
+        QCOMPARE(contents(c), (QStringList{"1:" + odd + ":1", "2:甲:1", "50::1", "parent 1"}));
+
+        // Outside a transaction nothing is run.
+        Pipeline outside(c);
+        outside.add(addUnlessThere, {"丁", "丁"});
+        const Pipeline::Result none = outside.run();
+        QVERIFY(none.failure);
+        QVERIFY(none.outcomes.empty());
+        QCOMPARE(c.countRows("select * from Fault_Row where Note = '丁'"), 0);
     }
 
     // A wait for another workstation longer than a moment is told (so that the window shows it)
