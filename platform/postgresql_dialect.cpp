@@ -545,6 +545,10 @@ bool PostgresqlDialect::runTogether(Connection& connection, const std::vector<Pi
         names.push_back(&*it);
     }
 
+    // The driver reads a statement's rows one at a time and may leave the end of a finished
+    // statement's answer unread (the connection has no cursor still reading: it settled them).
+    while (PGresult* left = PQgetResult(conn))
+        PQclear(left);
     if (PQenterPipelineMode(conn) != 1) {
         failure.engineText = resultError(nullptr, conn);
         return false;
@@ -567,31 +571,34 @@ bool PostgresqlDialect::runTogether(Connection& connection, const std::vector<Pi
         return false;
     }
 
-    // One result per run (the runs after a failed one report that they were skipped), then the
-    // end of the pipeline.
+    // The answers of each run, up to the empty result that ends them (the runs after a failed one
+    // report that they were skipped), then the end of the pipeline. A run's rows may come one
+    // result each: the driver's choice of reading rows one at a time can stay set on the link.
     bool ok = true;
     bool broken = false;
     for (size_t i = 0; i < runs.size() && !broken; ++i) {
-        PGresult* r = PQgetResult(conn);
-        if (!r) {
+        Pipeline::Outcome o;
+        bool answered = false;
+        while (PGresult* r = PQgetResult(conn)) {
+            answered = true;
+            switch (PQresultStatus(r)) {
+            case PGRES_COMMAND_OK: o.changed = QByteArray(PQcmdTuples(r)).toInt(); break;
+            case PGRES_SINGLE_TUPLE: o.yieldedRow = true; break;
+            case PGRES_TUPLES_OK: o.yieldedRow = o.yieldedRow || PQntuples(r) > 0; break;
+            case PGRES_PIPELINE_ABORTED: break;
+            default:
+                if (ok) {
+                    ok = false;
+                    failure.nativeCode = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+                    failure.engineText = resultError(r, conn);
+                }
+            }
+            PQclear(r);
+        }
+        if (!answered)
             broken = true;
-            break;
-        }
-        const ExecStatusType status = PQresultStatus(r);
-        if (ok && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)) {
-            Pipeline::Outcome o;
-            o.yieldedRow = status == PGRES_TUPLES_OK && PQntuples(r) > 0;
-            o.changed = status == PGRES_TUPLES_OK ? 0 : QByteArray(PQcmdTuples(r)).toInt();
+        else if (ok)
             outcomes.push_back(o);
-        } else if (ok) {
-            ok = false;
-            failure.nativeCode = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
-            failure.engineText = resultError(r, conn);
-        }
-        PQclear(r);
-        // The end of this run's results.
-        while (PGresult* more = PQgetResult(conn))
-            PQclear(more);
     }
     if (!broken) {
         PGresult* sync = PQgetResult(conn);

@@ -349,6 +349,7 @@ private slots:
         {
             Transaction tx(c);
             Pipeline p(c);
+            p.add(find, {"原有"});
             p.add(addUnlessThere, {"甲", "甲"});
             p.add(find, {"甲"});
             p.add(addUnlessThere, {"甲", "甲"});
@@ -362,21 +363,41 @@ private slots:
             QList<QPair<int, bool>> got;
             for (const Pipeline::Outcome& o : r.outcomes)
                 got << qMakePair(o.changed, o.yieldedRow);
-            const QList<QPair<int, bool>> expected{{1, false}, {0, true}, {0, false}, {1, false}, {0, true}, {0, false}, {1, false}};
+            const QList<QPair<int, bool>> expected{{0, true}, {1, false}, {0, true}, {0, false}, {1, false}, {0, true}, {0, false}, {1, false}};
             QCOMPARE(got, expected);
+            tx.commit();
+        }
+        {
+            // Statements run by the driver just before (it reads rows one at a time) do not leave
+            // their answers for the runs sent together.
+            Transaction tx(c);
+            Statement rows = c.prepare("select ID from Fault_Row where ID > ?");
+            rows.execute({0});
+            rows.execute({0});
+            c.execute("savepoint before_runs");
+            Pipeline p(c);
+            p.add(find, {"甲"});
+            const Pipeline::Result r = p.run();
+            QCOMPARE(int(r.outcomes.size()), 1);
+            QVERIFY(r.outcomes[0].yieldedRow);
             tx.commit();
         }
         QCOMPARE(contents(c), (QStringList{"1:" + odd + ":1", "2:甲:1", "50::1", "parent 1"}));
 
-        // The third run breaks the primary key; the fourth never runs.
+        // The fourth run breaks the primary key; the fifth never runs.
         Transaction tx(c);
+        Statement rows = c.prepare("select ID from Fault_Row where ID > ?");
+        rows.execute({0});
+        c.execute("savepoint before_runs");
         Pipeline p(c);
+        p.add(find, {"甲"});
         p.add(addUnlessThere, {"乙", "乙"});
         p.add(find, {"乙"});
         p.add(addWithId, {1, "重复", 1});
         p.add(addUnlessThere, {"之后", "之后"});
         const Pipeline::Result r = p.run();
-        QCOMPARE(int(r.outcomes.size()), 2);
+        QCOMPARE(int(r.outcomes.size()), 3);
+        QVERIFY(r.outcomes[0].yieldedRow);
         QVERIFY(r.failure);
         QVERIFY2(r.failure->message().contains("fault_row", Qt::CaseInsensitive) || r.failure->message().contains("unique", Qt::CaseInsensitive),
                  qPrintable(r.failure->message()));
