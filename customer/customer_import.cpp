@@ -155,6 +155,7 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
         if (tx) {
             tx->commit();
             tx.reset();
+            conn.rowsAdded(table.name, qint64(batch.size()));
         }
         batch.clear();
     };

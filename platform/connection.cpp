@@ -343,6 +343,12 @@ qint64 Connection::countRows(const QString& selectSql)
     return m_dialect->countRows(*this, selectSql);
 }
 
+void Connection::rowsAdded(const QString& table, qint64 rows)
+{
+    if (rows > 0 && isOpen() && !inTransaction())
+        m_dialect->rowsAdded(*this, table, rows);
+}
+
 const TableInfo& Connection::tableInfo(const QString& table)
 {
     const QString lookup = table.toLower();

@@ -53,6 +53,9 @@ public:
     // True when the SELECT yields at least one row.
     bool hasRows(const QString& selectSql);
 
+    // Tells the engine that a bulk writer stored rows in table (see SqlDialect::rowsAdded).
+    void rowsAdded(const QString& table, qint64 rows);
+
     // Catalog knowledge of a table (cached for the life of the connection); throws when it does not exist.
     const TableInfo& tableInfo(const QString& table);
 

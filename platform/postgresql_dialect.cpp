@@ -5,6 +5,8 @@
 #include "platform/lock_wait.h"
 #include "platform/statement_impl.h"
 #include "platform/sql_text.h"
+
+#include <algorithm>
 #include "platform/statement_scanner.h"
 
 #include <QElapsedTimer>
@@ -99,6 +101,33 @@ void PostgresqlDialect::reset()
     m_lockKeys = Statement();
     m_tryKeys = Statement();
     m_pipelined.clear();
+    m_growth.clear();
+}
+
+void PostgresqlDialect::rowsAdded(Connection& connection, const QString& table, qint64 rows)
+{
+    if (!SqlText::isIdentifier(table))
+        return;
+    const QString key = table.toLower();
+    try {
+        if (!m_growth.contains(key)) {
+            // reltuples: the rows the statistics were taken from; -1 when never analyzed.
+            Cursor c = connection.queryBound(QStringLiteral("select reltuples from pg_class where oid = to_regclass(?)"), {key});
+            Growth g;
+            if (c.next())
+                g.described = std::max(0.0, c.value(0).toDouble());
+            m_growth.insert(key, g);
+        }
+        Growth& g = m_growth[key];
+        g.added += rows;
+        if (double(g.added) < std::max(1000.0, g.described))
+            return;
+        connection.execute(QStringLiteral("analyze ") + table);
+        g.described += double(g.added);
+        g.added = 0;
+    } catch (const DbError&) {
+        // The server refreshes them itself in time; the rows are stored either way.
+    }
 }
 
 // A blocking call of the client library cannot tell a wait while it happens. While a window watches

@@ -33,6 +33,10 @@ public:
     bool oneResultAtATime() const override { return true; }
     // In libpq's pipeline mode: every run sent, then the answers read, one round trip in all.
     bool runsTogether() const override { return true; }
+    // Analyzes the table each time the rows added since its statistics were read reach their count
+    // (at least a thousand): a few times for an import into an empty table, never for a small
+    // import into a large one.
+    void rowsAdded(Connection& connection, const QString& table, qint64 rows) override;
     bool runTogether(Connection& connection, const std::vector<Pipeline::Queued>& runs, std::vector<Pipeline::Outcome>& outcomes,
                      RunFailure& failure) override;
     Failure failureOf(const QString& nativeCode) const override;
@@ -67,6 +71,11 @@ private:
     Statement m_tryKeys;
     // Statements run together, prepared on the link under names of ours: statement text -> name.
     QHash<QString, QByteArray> m_pipelined;
+    struct Growth {
+        double described = 0;   // rows the statistics describe
+        qint64 added = 0;       // rows added since
+    };
+    QHash<QString, Growth> m_growth;   // of tables bulk writers added to, by lower-case name
 
     // Every "like" (and "ilike") whose pattern is a literal gets "escape ''" unless it names an
     // escape already: the server would otherwise take a backslash in the pattern as its escape character.

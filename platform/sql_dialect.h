@@ -66,6 +66,17 @@ public:
     // Takes all keys without waiting and tells whether it could; some may be held when it could not.
     virtual bool tryLockKeys(Connection& connection, const QStringList& keys) = 0;
 
+    // A bulk writer stored rows in table (committed). An engine whose planner goes by statistics
+    // refreshes them when the table has grown well past what they describe, so that its statements
+    // keep using the right index (a table imported into from empty would otherwise be read whole
+    // for every row's duplicate test until the server's own refresh comes round).
+    virtual void rowsAdded(Connection& connection, const QString& table, qint64 rows)
+    {
+        (void)connection;
+        (void)table;
+        (void)rows;
+    }
+
     // Runs of prepared statements handed over together (Pipeline). An engine that cannot leaves
     // them to the connection, which runs them in turn.
     virtual bool runsTogether() const { return false; }

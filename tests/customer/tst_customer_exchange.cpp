@@ -338,6 +338,10 @@ void TestCustomerExchange::failureKeepsCountedRowsAcrossBatches()
     QCOMPARE(f.count(QStringLiteral("Company_Name='公司%1'").arg(good)), 1);
     // The codes are all different.
     QCOMPARE(f.conn->countRows(QStringLiteral("select distinct Code from Customer")), good);
+    // An import into an empty table had the server's statistics refreshed on the way, so that the
+    // duplicate test keeps to its index.
+    if (engine == Engine::PostgreSQL)
+        QVERIFY(f.conn->hasRows(QStringLiteral("select 1 from pg_stat_user_tables where relname = 'customer' and last_analyze is not null")));
 }
 
 // Codes of the coming seconds are stored already (an earlier fast import, another workstation):
