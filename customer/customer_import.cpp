@@ -81,9 +81,7 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
     }
     // A code this program gave in an earlier run (or another workstation) can still be stored: then
     // the insert stores nothing, as the unique index of codes says, and the row takes the next code.
-    // Where the data type asks for the duplicate test, the test is a condition of the same
-    // statement, so that a row costs one statement: nothing stored means a repeat or a taken code,
-    // and only then is the test asked alone to tell which.
+    // Rows sent together carry the duplicate test as a condition of their insert as well.
     const QString into = QStringLiteral("insert into %1 (%2) ").arg(table.name, columnNames.join(QLatin1Char(',')));
     const QString onConflict = QStringLiteral(" on conflict (Code) do nothing");
     Statement insertRow = conn.prepare(into + QStringLiteral("values (") + marks.join(QLatin1Char(',')) + QLatin1Char(')') + onConflict);
@@ -170,35 +168,24 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
     // One row alone: the duplicate test comes first, so a repeated row is skipped whatever its
     // cells hold; a taken code is replaced until the row is stored.
     auto importOne = [&](const SheetRow& row) {
-        const RepeatTest::Form form = row.form();
-        const auto repeated = [&] { return repeats(row.company(), row.linkMan(), scope, row.dataType(), row.address()); };
-        Written w;
-        w.sheetRow = row.number;
         try {
-            try {
-                w.values = valuesOf(m_dm.NewCustomerCode(prefix), QDateTime::currentDateTime(), row.cells);
-            } catch (const DbError&) {
-                if (!repeated())
-                    throw;
+            if (repeats(row.company(), row.linkMan(), scope, row.dataType(), row.address())) {
                 ++counts.skipped;
                 return;
             }
-            const QVariantList test = row.testValues(scope);
-            Statement& insert = statementFor(form);
-            for (;;) {
-                if (insert.execute(w.values + test) > 0)
-                    return stored(std::move(w));
-                if (form != RepeatTest::None && repeated())
-                    break;
+            Written w;
+            w.sheetRow = row.number;
+            w.values = valuesOf(m_dm.NewCustomerCode(prefix), QDateTime::currentDateTime(), row.cells);
+            while (insertRow.execute(w.values) == 0)
                 w.values[0] = newCode();
-            }
+            stored(std::move(w));
         } catch (const DbError& e) {
             throw rowFailed(row.number, e);
         }
-        ++counts.skipped;
     };
 
-    // Rows whose cells convert, handed to the engine together (Pipeline): per row the duplicate
+    // Where the engine takes runs together (a server), rows whose cells convert are handed over
+    // together (Pipeline) instead of one at a time: per row the duplicate
     // test and the insert that stores the row unless it is a repeat, so that a row stored without
     // a repeat and a row not stored with one are told apart; the engine runs them in sheet order,
     // so each row's test sees the rows before it. A row not stored that is no repeat met a taken
@@ -247,6 +234,7 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
             throw rowFailed(sent[std::min(in.size(), sent.size() - 1)].row->number, *result.failure);
     };
 
+    const bool together = Pipeline::runsTogether(conn);
     const int lastRow = reader.rowsInUse();
     try {
         for (int next = 2; next <= lastRow;) {
@@ -265,11 +253,13 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
                 next = lastRow + 1;
             }
             for (size_t i = 0; i < rows.size();) {
-                if (!tx) {
+                if (!tx || (i == 0 && !tx->locksEachKey())) {
                     // A writing transaction: another workstation adding the same customer meanwhile
                     // waits for this batch, and this batch for it, so the duplicate test holds.
-                    tx.emplace(conn, Transaction::Mode::Writing);
-                    sinceCommit.start();
+                    if (!tx) {
+                        tx.emplace(conn, Transaction::Mode::Writing);
+                        sinceCommit.start();
+                    }
                     QStringList keys;
                     for (size_t j = i; j < rows.size(); ++j)
                         keys << CustomerRules::insertLockKey(rows[j].company(), rows[j].linkMan(), scope, rows[j].dataType());
@@ -277,7 +267,7 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
                 }
                 // The rows up to one that stops the import or whose cells do not convert.
                 std::vector<Sent> sent;
-                for (; i < rows.size() && !rows[i].dataType().isEmpty(); ++i) {
+                for (; together && i < rows.size() && !rows[i].dataType().isEmpty(); ++i) {
                     Sent s;
                     s.row = &rows[i];
                     s.written.sheetRow = rows[i].number;
@@ -304,11 +294,14 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
                         progress(rows[i].number - 1);
                     ++i;
                 }
-                if (sinceCommit.elapsed() >= 1000)
+                if (sinceCommit.elapsed() >= 1000 || batch.size() >= size_t(TransactionRows))
                     commit();
             }
-            commit();
+            // Keys locked one by one are let go with the batch, before the next batch's are taken.
+            if (tx && tx->locksEachKey())
+                commit();
         }
+        commit();
         if (readFailure)
             throw *readFailure;
         return false;

@@ -11,7 +11,7 @@ class WorkbookReader;
 // and inserts each one into a scope with a new code, skipping rows that repeat a stored customer
 // (CustomerRules::CustomerExists, row by row). No widgets: the window and orvane-cli use it.
 //
-// Rows are written in transactions of up to a thousand rows (one per second at most), so a long
+// Rows are written in transactions of a few thousand rows (a second's rows at most), so a long
 // import does not wait for the disk row by row; every row counted as imported is stored when the
 // import ends, by success or by error.
 class CustomerImport {
@@ -36,10 +36,13 @@ public:
     // The open dialog's choices: workbooks and csv first, then all files.
     static QString fileFilter();
 
-    // Rows read ahead and written in one transaction at most; a transaction also ends after a
-    // second. Each row's insert lock is held until its transaction ends, so the server's lock table
-    // takes a batch's locks of a few importers at once.
+    // Rows read ahead and locked together. Where each row's insert lock is held until its
+    // transaction ends, a transaction takes no more than one batch, so the server's lock table
+    // takes the locks of a few importers at once.
     static constexpr int BatchRows = 1000;
+    // Rows per transaction at most (they are kept to be written again should it fail); a
+    // transaction also ends after a second.
+    static constexpr int TransactionRows = 5000;
 
 private:
     DataModule& m_dm;

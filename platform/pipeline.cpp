@@ -1,6 +1,9 @@
 #include "platform/pipeline.h"
 
 #include "platform/connection.h"
+#include "platform/sql_dialect.h"
+
+bool Pipeline::runsTogether(Connection& connection) { return connection.dialect().runsTogether(); }
 
 void Pipeline::add(Statement& statement, QVariantList values)
 {

@@ -17,6 +17,9 @@ class Connection;
 class Pipeline {
 public:
     explicit Pipeline(Connection& connection) : m_conn(connection) {}
+    // Whether the engine takes the runs in one exchange; otherwise they run in turn, no faster than
+    // one by one.
+    static bool runsTogether(Connection& connection);
 
     // Queues one run of statement with values; nothing runs yet. The statement must outlive run().
     void add(Statement& statement, QVariantList values);

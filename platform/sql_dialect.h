@@ -65,6 +65,8 @@ public:
     virtual void lockKeys(Connection& connection, const QStringList& keys) = 0;
     // Takes all keys without waiting and tells whether it could; some may be held when it could not.
     virtual bool tryLockKeys(Connection& connection, const QStringList& keys) = 0;
+    // False where a writing transaction holds the whole database, so that keys need no lock of their own.
+    virtual bool locksEachKey() const { return true; }
 
     // A bulk writer stored rows in table (committed). An engine whose planner goes by statistics
     // refreshes them when the table has grown well past what they describe, so that its statements

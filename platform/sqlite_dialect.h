@@ -30,6 +30,7 @@ public:
     void lockKey(Connection&, const QString&) override {}
     void lockKeys(Connection&, const QStringList&) override {}
     bool tryLockKeys(Connection&, const QStringList&) override { return true; }
+    bool locksEachKey() const override { return false; }
     bool transactionOpen(Connection& connection) override;
     Cursor page(Connection& connection, const PagingCall& call) override;
     qint64 countRows(Connection& connection, const QString& selectSql) override;

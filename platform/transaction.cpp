@@ -57,6 +57,8 @@ void Transaction::lockAll(const QStringList& keys)
     dialect.lockKeys(m_conn, keys);
 }
 
+bool Transaction::locksEachKey() const { return m_conn.dialect().locksEachKey(); }
+
 void Transaction::beginAgain()
 {
     try {

@@ -30,6 +30,9 @@ public:
     // transaction writes: while a window watches, a try that finds a key held lets go of what it
     // took by beginning the transaction anew, so nothing is held while it waits.
     void lockAll(const QStringList& keys);
+    // False where a writing transaction holds the whole database: keys taken later cannot make two
+    // writers wait for each other in a circle, so a bulk writer may go on taking them.
+    bool locksEachKey() const;
 
     void commit();     // DbError when the commit fails; the transaction is over either way
     void rollback();

@@ -314,7 +314,7 @@ void TestCustomerExchange::failureKeepsCountedRowsAcrossBatches()
                                        "if new.Company_Name = '坏行' then raise exception '不收坏行'; end if; return new; end $$"));
         f.conn->execute(QStringLiteral("create trigger Refuse_Bad before insert on Customer for each row execute function refuse_bad()"));
     }
-    const int good = CustomerImport::BatchRows + 120;
+    const int good = CustomerImport::TransactionRows + 120;
     QStringList rows;
     for (int i = 1; i <= good; ++i)
         rows << QStringLiteral("2=公司%1|13=企业数据|21=1990-01-02").arg(i);
