@@ -4,7 +4,9 @@
 #include "core/data_module.h"
 #include "customer/advanced_query.h"
 #include "customer/customer_query.h"
+#include "customer/customer_import.h"
 #include "customer/customer_rules.h"
+#include "office/workbook_reader.h"
 #include "platform/data_set.h"
 #include "platform/db_error.h"
 #include "platform/transaction.h"
@@ -12,6 +14,8 @@
 #include "tests/support/hostile_text.h"
 #include "tests/support/test_database.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
 #include <functional>
@@ -159,6 +163,66 @@ private slots:
         QVERIFY(!dm.CheckLogin(QStringLiteral("Admin"), typed));
         QVERIFY(!dm.CheckLogin(QStringLiteral("nosuch") + typed + QStringLiteral(" or 1=1 --"), typed));
         QVERIFY(dm.CheckLogin(QStringLiteral("Admin"), QStringLiteral("secret")));
+    }
+
+    // Two workstations import the same customers at the same moment, one sheet in the other's
+    // reverse order: neither waits for the other in a circle (no deadlock reported), and every
+    // customer is stored once, the other import counting it as a repeat.
+    void sameRowsImportedTwice_data() { addEngines(); }
+    void sameRowsImportedTwice()
+    {
+        QFETCH(Engine, engine);
+        SKIP_WITHOUT_ENGINE(engine);
+        TestDatabase db(engine);
+        const ConnectionSettings settings = db.settings();
+        const int n = 800;   // one batch each, locked in opposite orders
+        QTemporaryDir dir;
+        auto writeCsv = [&](const QString& name, bool reversed) {
+            QFile f(dir.filePath(name));
+            if (!f.open(QIODevice::WriteOnly))
+                return QString();
+            QStringList caption;
+            for (int c = 1; c <= 26; ++c)
+                caption << QStringLiteral("列%1").arg(c);
+            f.write(caption.join(QLatin1Char(',')).toUtf8() + "\n");
+            for (int k = 1; k <= n; ++k) {
+                const int i = reversed ? n + 1 - k : k;
+                QStringList cells(26);
+                cells[1] = QStringLiteral("同批公司%1").arg(i);
+                cells[12] = QStringLiteral("企业数据");
+                f.write(cells.join(QLatin1Char(',')).toUtf8() + "\n");
+            }
+            return f.fileName();
+        };
+        const QString paths[2] = {writeCsv(QStringLiteral("a.csv"), false), writeCsv(QStringLiteral("b.csv"), true)};
+        CustomerImport::Counts counts[2];
+        QString errors[2];
+        std::atomic<int> ready{0};
+        auto work = [&](int k) {
+            try {
+                DataModule dm(db.folder() + QStringLiteral("/Account.Ini"));
+                auto c = std::make_unique<Connection>(settings);
+                c->open();
+                dm.adoptConnection(std::move(c));
+                auto reader = WorkbookReader::open(paths[k]);
+                ++ready;
+                while (ready < 2)
+                    std::this_thread::yield();
+                CustomerImport(dm).run(*reader, QStringLiteral("Y"), counts[k]);
+            } catch (const DbError& e) {
+                errors[k] = e.message();
+            }
+        };
+        std::thread first(work, 0), second(work, 1);
+        first.join();
+        second.join();
+        QVERIFY2(errors[0].isEmpty(), qPrintable(errors[0]));
+        QVERIFY2(errors[1].isEmpty(), qPrintable(errors[1]));
+        QCOMPARE(counts[0].imported + counts[1].imported, qint64(n));
+        QCOMPARE(counts[0].skipped + counts[1].skipped, qint64(n));
+        Connection& c = db.connection();
+        QCOMPARE(c.countRows(QStringLiteral("select * from Customer where Company_Name like '同批公司%'")), qint64(n));
+        QCOMPARE(c.countRows(QStringLiteral("select distinct Company_Name from Customer where Company_Name like '同批公司%'")), qint64(n));
     }
 
     // Two workstations save the same new customer at the same moment: the second waits for the
