@@ -574,15 +574,21 @@ void TestMainWindow::windowCommands()
         main.menuItem(QString::fromLatin1(item))->trigger();
 }
 
-void TestMainWindow::waitWindow()
+// The main window logged in as Admin, shown at a known place and size (the wait window centres on it).
+static bool showLoggedIn(MainWindow& main)
 {
-    AppFixture app(Engine::SQLite);
-    MainWindow main;
     main.setLoginStep(loginAs(QStringLiteral("Admin")));
     main.setWindowState(Qt::WindowNoState);
     main.setGeometry(100, 80, 900, 600);
     main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    return QTest::qWaitForWindowExposed(&main);
+}
+
+void TestMainWindow::waitWindow()
+{
+    AppFixture app(Engine::SQLite);
+    MainWindow main;
+    QVERIFY(showLoggedIn(main));
     WaitWindow wait(&main);
     QCOMPARE(wait.size(), QSize(407, 60));
     QVERIFY(wait.windowFlags() & Qt::FramelessWindowHint);
@@ -628,11 +634,7 @@ void TestMainWindow::waitWindowDuringLockWait()
     AppFixture app(engine);
     app.addUser(QStringLiteral("U01"), QStringLiteral("张三"), QStringLiteral("pw"));
     MainWindow main;
-    main.setLoginStep(loginAs(QStringLiteral("Admin")));
-    main.setWindowState(Qt::WindowNoState);
-    main.setGeometry(100, 80, 900, 600);
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(showLoggedIn(main));
     WaitWindow wait(&main);
     Installed<LockWaitObserver> installed(LockWait::setObserver, &wait);
 
