@@ -36,6 +36,7 @@ const QStringList& lastFields()
 struct Written {
     int sheetRow = 0;
     QVariantList values;   // bound to the insert, in its column order
+    QString company, linkMan, dataType, address;   // for its lock and duplicate test
 };
 
 } // namespace
@@ -157,7 +158,11 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
         }
         batch.clear();
     };
-    auto stored = [&](Written&& w) {
+    auto stored = [&](Written&& w, const SheetRow& row) {
+        w.company = row.company();
+        w.linkMan = row.linkMan();
+        w.dataType = row.dataType();
+        w.address = row.address();
         batch.push_back(std::move(w));
         ++counts.imported;
     };
@@ -178,7 +183,7 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
             w.values = valuesOf(m_dm.NewCustomerCode(prefix), QDateTime::currentDateTime(), row.cells);
             while (insertRow.execute(w.values) == 0)
                 w.values[0] = newCode();
-            stored(std::move(w));
+            stored(std::move(w), row);
         } catch (const DbError& e) {
             throw rowFailed(row.number, e);
         }
@@ -218,15 +223,17 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
             at += runs;
             if (!added && !repeat) {
                 conn.execute(QStringLiteral("rollback to savepoint orvane_import_rows"));
+                conn.execute(QStringLiteral("release savepoint orvane_import_rows"));
                 for (const Sent& again : sent)
                     importOne(*again.row);
                 return;
             }
             in.push_back(added);
         }
+        conn.execute(QStringLiteral("release savepoint orvane_import_rows"));
         for (size_t k = 0; k < in.size(); ++k) {
             if (in[k])
-                stored(std::move(sent[k].written));
+                stored(std::move(sent[k].written), *sent[k].row);
             else
                 ++counts.skipped;
         }
@@ -308,17 +315,31 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
     } catch (const DbError& failure) {
         // The failed statement may have spoilt the open transaction (PostgreSQL refuses everything
         // after an error): give it up and write the rows it held once more, so that every row
-        // counted as imported is stored.
+        // counted as imported is stored. Another workstation may have stored the same customers
+        // meanwhile: the rows take their locks and duplicate test again, and a row that is a repeat
+        // now counts as one.
         std::vector<Written> again = std::move(batch);
         tx.reset();
         if (again.empty())
             throw;
         try {
-            Transaction retry(conn);
-            for (Written& w : again)
+            Transaction retry(conn, Transaction::Mode::Writing);
+            QStringList keys;
+            for (const Written& w : again)
+                keys << CustomerRules::insertLockKey(w.company, w.linkMan, scope, w.dataType);
+            retry.lockAll(keys);
+            qint64 nowRepeated = 0;
+            for (Written& w : again) {
+                if (repeats(w.company, w.linkMan, scope, w.dataType, w.address)) {
+                    ++nowRepeated;
+                    continue;
+                }
                 while (insertRow.execute(w.values) == 0)
                     w.values[0] = newCode();
+            }
             retry.commit();
+            counts.imported -= nowRepeated;
+            counts.skipped += nowRepeated;
         } catch (const DbError& e) {
             counts.imported -= qint64(again.size());
             throw DbError(failure.message() + QStringLiteral("\n此前的 %1 条也未能保存：%2").arg(again.size()).arg(e.message()));

@@ -146,7 +146,7 @@ Pipeline::Result Connection::runTogether(std::vector<Pipeline::Queued>& runs)
     if (m_dialect->runTogether(*this, runs, result.outcomes, failure))
         return result;
     const QString sql = runs[std::min(result.outcomes.size(), runs.size() - 1)].statement->sql;
-    if (m_dialect->linkLost(*this) || m_dialect->failureOf(failure.nativeCode) == SqlDialect::Failure::LinkLost) {
+    if (failure.linkBroken || m_dialect->linkLost(*this) || m_dialect->failureOf(failure.nativeCode) == SqlDialect::Failure::LinkLost) {
         m_lost = true;
         result.failure = DbError(kLinkLost + QStringLiteral("本次操作没有完成，未保存的内容仍然保留；下次操作时程序会重新连接。\n")
                                      + failure.engineText,

@@ -15,7 +15,9 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QLocale>
 #include <QThread>
+#include <QtMath>
 #include <QtEndian>
 #include <libpq-fe.h>
 
@@ -521,18 +523,40 @@ QByteArray numberedPlaceholders(const QString& sql)
     return out.toUtf8();
 }
 
-// A bound value as the server reads it in text form; a null value is sent as SQL NULL.
+// A bound value as the server reads it in text form, as the driver binds it one statement at a
+// time: a null value (a null text, an empty cell, included) is SQL NULL, a double the shortest
+// text that reads back as the same number.
 std::optional<QByteArray> parameterText(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return std::nullopt;
     switch (v.metaType().id()) {
+    case QMetaType::QString:
+        if (v.toString().isNull())
+            return std::nullopt;
+        return v.toString().toUtf8();
     case QMetaType::Bool: return QByteArray(v.toBool() ? "true" : "false");
     case QMetaType::Double:
-    case QMetaType::Float: return QByteArray::number(v.toDouble(), 'g', 17);
-    case QMetaType::QByteArray: return QByteArray("\\x") + v.toByteArray().toHex();
-    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
-    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate).toUtf8();
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (qIsNaN(d))
+            return QByteArray("NaN");
+        if (qIsInf(d))
+            return QByteArray(d > 0 ? "Infinity" : "-Infinity");
+        return QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    case QMetaType::QByteArray:
+        if (v.toByteArray().isNull())
+            return std::nullopt;
+        return QByteArray("\\x") + v.toByteArray().toHex();
+    case QMetaType::QDateTime:
+        if (!v.toDateTime().isValid())
+            return std::nullopt;
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
+    case QMetaType::QDate:
+        if (!v.toDate().isValid())
+            return std::nullopt;
+        return v.toDate().toString(Qt::ISODate).toUtf8();
     default: return v.toString().toUtf8();
     }
 }
@@ -595,8 +619,9 @@ bool PostgresqlDialect::runTogether(Connection& connection, const std::vector<Pi
         sent = PQsendQueryPrepared(conn, names[i]->constData(), int(values.size()), values.data(), nullptr, nullptr, 0) == 1;
     }
     if (!sent || PQpipelineSync(conn) != 1) {
-        // The link is broken: nothing more can be read or sent on it.
+        // Nothing more can be read or sent on this link: it is given up and opened anew.
         failure.engineText = resultError(nullptr, conn);
+        failure.linkBroken = PQexitPipelineMode(conn) != 1;
         return false;
     }
 
@@ -635,10 +660,11 @@ bool PostgresqlDialect::runTogether(Connection& connection, const std::vector<Pi
         PQclear(sync);
     }
     if (broken || PQexitPipelineMode(conn) != 1) {
-        if (ok) {
+        // The answers did not come as they should: the link cannot be trusted any more.
+        if (ok)
             failure.engineText = resultError(nullptr, conn);
-            ok = false;
-        }
+        failure.linkBroken = true;
+        ok = false;
     }
     return ok;
 }

@@ -85,6 +85,7 @@ public:
     struct RunFailure {
         QString nativeCode;
         QString engineText;
+        bool linkBroken = false;   // the link is unusable: the connection opens it anew
     };
     // Runs them in order, appending the outcome of each run that completed; false, with failure
     // told, when one failed (the runs after it did not run).

@@ -6,6 +6,7 @@
 #include "platform/db_error.h"
 #include "platform/lock_wait.h"
 #include "platform/pipeline.h"
+#include "platform/sql_dialect.h"
 #include "platform/statement.h"
 #include "platform/transaction.h"
 #include "tests/support/installed.h"
@@ -412,6 +413,50 @@ private slots:
         QVERIFY(none.failure);
         QVERIFY(none.outcomes.empty());
         QCOMPARE(c.countRows("select * from Fault_Row where Note = '丁'"), 0);
+    }
+
+    // A value sent with others arrives as the same value bound one statement at a time: a null
+    // text (an empty cell) is NULL, a decimal keeps its digits, a date its time.
+    void valuesSentTogether_data() { addEngines(); }
+    void valuesSentTogether()
+    {
+        QFETCH(Engine, engine);
+        SKIP_WITHOUT_ENGINE(engine);
+        TestDatabase db(engine, false);
+        Connection& c = db.connection();
+        c.execute("create table Bound_Value (ID integer primary key, T varchar(50), N numeric, D timestamp)");
+        const QString date = c.dialect().parameter(FieldFamily::DateTime);
+        Statement add = c.prepare(QString("insert into Bound_Value (ID, T, N, D) values (?, ?, ?, %1)").arg(date));
+        const QVariant nullText(QMetaType::fromType<QString>());
+        const QVariant nullNumber(QMetaType::fromType<double>());
+        const QList<QVariantList> values{
+            {QVariant(QString()), 1234.56, "2020-01-02 03:04:05.000"},
+            {nullText, nullNumber, nullText},
+            {QVariant(QString("")), 0.1, "2020-01-02 00:00:00.000"},
+            {"O'B\\\"x", -1.5e-7, "1999-12-31 23:59:59.123"},
+            {"整数", 1e15, "2000-02-29 12:00:00.000"},
+        };
+        Transaction tx(c);
+        Pipeline together(c);
+        for (int i = 0; i < values.size(); ++i) {
+            add.execute(QVariantList{2 * i} + values[i]);
+            together.add(add, QVariantList{2 * i + 1} + values[i]);
+        }
+        const Pipeline::Result r = together.run();
+        QVERIFY2(!r.failure, r.failure ? qPrintable(r.failure->message()) : "");
+        tx.commit();
+        Cursor q = c.query("select ID, T, N, D from Bound_Value order by ID");
+        for (int i = 0; i < values.size(); ++i) {
+            QVERIFY(q.next());
+            QStringList alone;
+            for (int col = 1; col <= 3; ++col)
+                alone << (q.value(col).isNull() ? QString("NULL") : q.value(col).toString());
+            QVERIFY(q.next());
+            QStringList sent;
+            for (int col = 1; col <= 3; ++col)
+                sent << (q.value(col).isNull() ? QString("NULL") : q.value(col).toString());
+            QCOMPARE(sent, alone);
+        }
     }
 
     // A wait for another workstation longer than a moment is told (so that the window shows it)
