@@ -230,15 +230,17 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
             }
             in.push_back(added);
         }
-        conn.execute(QStringLiteral("release savepoint orvane_import_rows"));
         for (size_t k = 0; k < in.size(); ++k) {
             if (in[k])
                 stored(std::move(sent[k].written), *sent[k].row);
             else
                 ++counts.skipped;
         }
-        if (result.failure)
-            throw rowFailed(sent[std::min(in.size(), sent.size() - 1)].row->number, *result.failure);
+        if (!result.failure) {
+            conn.execute(QStringLiteral("release savepoint orvane_import_rows"));
+            return;
+        }
+        throw rowFailed(sent[std::min(in.size(), sent.size() - 1)].row->number, *result.failure);
     };
 
     const bool together = Pipeline::runsTogether(conn);
