@@ -129,6 +129,17 @@ Q_DECLARE_METATYPE(Operation)
 Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(Held)
 
+// A PostgreSQL database with the two tables, a link of the test's own (c) and the one that drops it.
+struct LinkToDrop {
+    LinkToDrop() : db(Engine::PostgreSQL, false), c(db.settings())
+    {
+        createTables(db.connection());
+        c.open();
+    }
+    TestDatabase db;
+    Connection c;
+};
+
 // The server ends c's link (as on its restart), asked by admin.
 void dropLinkOf(Connection& c, Connection& admin)
 {
@@ -565,11 +576,9 @@ private slots:
     void lostLinkComesBack()
     {
         SKIP_WITHOUT_ENGINE(Engine::PostgreSQL);
-        TestDatabase db(Engine::PostgreSQL, false);
-        createTables(db.connection());
-        Connection c(db.settings());
-        c.open();
-        Connection& admin = db.connection();
+        LinkToDrop link;
+        Connection& c = link.c;
+        Connection& admin = link.db.connection();
         auto dropLink = [&] { dropLinkOf(c, admin); };
 
         dropLink();
@@ -659,11 +668,9 @@ private slots:
     void preparedStatementAfterLostLink()
     {
         SKIP_WITHOUT_ENGINE(Engine::PostgreSQL);
-        TestDatabase db(Engine::PostgreSQL, false);
-        createTables(db.connection());
-        Connection c(db.settings());
-        c.open();
-        Connection& admin = db.connection();
+        LinkToDrop link;
+        Connection& c = link.c;
+        Connection& admin = link.db.connection();
         Statement read = c.prepare("select ID from Fault_Parent where ID = ?");
         Statement write = c.prepare("insert into Fault_Parent (ID) values (?)");
         QVERIFY(read.hasRows({1}));
