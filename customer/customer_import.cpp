@@ -32,11 +32,27 @@ const QStringList& lastFields()
     return fields;
 }
 
+// One row of the sheet, as read ahead.
+struct SheetRow {
+    using RepeatTest = CustomerRules::RepeatTest;
+    int number = 0;
+    QStringList cells;   // columns 2 to 26
+    QString company() const { return cells[0]; }
+    QString address() const { return cells[1]; }
+    QString linkMan() const { return cells[2]; }
+    QString dataType() const { return cells[11]; }
+    RepeatTest::Form form() const { return RepeatTest::formOf(dataType(), linkMan()); }
+    QVariantList testValues(const QString& scope) const
+    {
+        return RepeatTest::values(form(), company(), linkMan(), scope, dataType(), address());
+    }
+    QString lockKey(const QString& scope) const { return CustomerRules::insertLockKey(company(), linkMan(), scope, dataType()); }
+};
+
 // One inserted row as it went in, to be written again when its transaction had to be given up.
 struct Written {
-    int sheetRow = 0;
+    SheetRow row;
     QVariantList values;   // bound to the insert, in its column order
-    QString company, linkMan, dataType, address;   // for its lock and duplicate test
 };
 
 } // namespace
@@ -119,31 +135,11 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
         put(QStringLiteral("否"));
         return v;
     };
-    Statement repeatTests[RepeatTest::FormCount];
-    auto repeatStatement = [&](RepeatTest::Form form) -> Statement& {
-        Statement& s = repeatTests[form];
-        if (s.isNull())
-            s = conn.prepare(RepeatTest::sql(form));
-        return s;
-    };
     auto newCode = [&] { return SqlDialect::bindValue(columns[0].family, m_dm.NewCustomerCode(prefix)); };
 
     // Rows are read ahead a batch at a time: the batch's transaction takes the insert locks of all
     // its rows at its start (Transaction::lockAll), in one statement and in the order every
     // workstation follows, instead of one lock per row.
-    struct SheetRow {
-        int number = 0;
-        QStringList cells;   // columns 2 to 26
-        QString company() const { return cells[0]; }
-        QString address() const { return cells[1]; }
-        QString linkMan() const { return cells[2]; }
-        QString dataType() const { return cells[11]; }
-        RepeatTest::Form form() const { return RepeatTest::formOf(dataType(), linkMan()); }
-        QVariantList testValues(const QString& scope) const
-        {
-            return RepeatTest::values(form(), company(), linkMan(), scope, dataType(), address());
-        }
-    };
     std::vector<SheetRow> rows;
     std::optional<DbError> readFailure;
 
@@ -158,11 +154,7 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
         }
         batch.clear();
     };
-    auto stored = [&](Written&& w, const SheetRow& row) {
-        w.company = row.company();
-        w.linkMan = row.linkMan();
-        w.dataType = row.dataType();
-        w.address = row.address();
+    auto stored = [&](Written&& w) {
         batch.push_back(std::move(w));
         ++counts.imported;
     };
@@ -178,12 +170,10 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
                 ++counts.skipped;
                 return;
             }
-            Written w;
-            w.sheetRow = row.number;
-            w.values = valuesOf(m_dm.NewCustomerCode(prefix), QDateTime::currentDateTime(), row.cells);
+            Written w{row, valuesOf(m_dm.NewCustomerCode(prefix), QDateTime::currentDateTime(), row.cells)};
             while (insertRow.execute(w.values) == 0)
                 w.values[0] = newCode();
-            stored(std::move(w), row);
+            stored(std::move(w));
         } catch (const DbError& e) {
             throw rowFailed(row.number, e);
         }
@@ -196,18 +186,17 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
     // so each row's test sees the rows before it. A row not stored that is no repeat met a taken
     // code: then the rows are taken back to the savepoint and run one at a time.
     struct Sent {
-        const SheetRow* row = nullptr;
         Written written;
         bool tested = false;   // a duplicate test run precedes its insert
     };
     auto importTogether = [&](std::vector<Sent>& sent) {
         Pipeline pipeline(conn);
         for (Sent& s : sent) {
-            const RepeatTest::Form form = s.row->form();
-            const QVariantList test = s.row->testValues(scope);
+            const RepeatTest::Form form = s.written.row.form();
+            const QVariantList test = s.written.row.testValues(scope);
             s.tested = form != RepeatTest::None;
             if (s.tested)
-                pipeline.add(repeatStatement(form), test);
+                pipeline.add(repeats.statement(form), test);
             pipeline.add(statementFor(form), s.written.values + test);
         }
         conn.execute(QStringLiteral("savepoint orvane_import_rows"));
@@ -225,14 +214,14 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
                 conn.execute(QStringLiteral("rollback to savepoint orvane_import_rows"));
                 conn.execute(QStringLiteral("release savepoint orvane_import_rows"));
                 for (const Sent& again : sent)
-                    importOne(*again.row);
+                    importOne(again.written.row);
                 return;
             }
             in.push_back(added);
         }
         for (size_t k = 0; k < in.size(); ++k) {
             if (in[k])
-                stored(std::move(sent[k].written), *sent[k].row);
+                stored(std::move(sent[k].written));
             else
                 ++counts.skipped;
         }
@@ -240,7 +229,7 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
             conn.execute(QStringLiteral("release savepoint orvane_import_rows"));
             return;
         }
-        throw rowFailed(sent[std::min(in.size(), sent.size() - 1)].row->number, *result.failure);
+        throw rowFailed(sent[std::min(in.size(), sent.size() - 1)].written.row.number, *result.failure);
     };
 
     const bool together = Pipeline::runsTogether(conn);
@@ -262,24 +251,23 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
                 next = lastRow + 1;
             }
             for (size_t i = 0; i < rows.size();) {
-                if (!tx || (i == 0 && !tx->locksEachKey())) {
+                if (!tx) {
                     // A writing transaction: another workstation adding the same customer meanwhile
-                    // waits for this batch, and this batch for it, so the duplicate test holds.
-                    if (!tx) {
-                        tx.emplace(conn, Transaction::Mode::Writing);
-                        sinceCommit.start();
-                    }
+                    // waits for this batch, and this batch for it, so the duplicate test holds. (A
+                    // transaction that holds the whole file goes on into the next batch with no keys
+                    // of its own to take.)
+                    tx.emplace(conn, Transaction::Mode::Writing);
+                    sinceCommit.start();
                     QStringList keys;
                     for (size_t j = i; j < rows.size(); ++j)
-                        keys << CustomerRules::insertLockKey(rows[j].company(), rows[j].linkMan(), scope, rows[j].dataType());
+                        keys << rows[j].lockKey(scope);
                     tx->lockAll(keys);
                 }
                 // The rows up to one that stops the import or whose cells do not convert.
                 std::vector<Sent> sent;
                 for (; together && i < rows.size() && !rows[i].dataType().isEmpty(); ++i) {
                     Sent s;
-                    s.row = &rows[i];
-                    s.written.sheetRow = rows[i].number;
+                    s.written.row = rows[i];
                     try {
                         s.written.values = valuesOf(m_dm.NewCustomerCode(prefix), QDateTime::currentDateTime(), rows[i].cells);
                     } catch (const DbError&) {
@@ -290,7 +278,7 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
                 if (!sent.empty()) {
                     importTogether(sent);
                     if (progress)
-                        progress(sent.back().row->number - 1);
+                        progress(sent.back().written.row.number - 1);
                 }
                 if (i < rows.size()) {
                     // (A row without a data type is never a repeat: the test asks for none.)
@@ -328,11 +316,11 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
             Transaction retry(conn, Transaction::Mode::Writing);
             QStringList keys;
             for (const Written& w : again)
-                keys << CustomerRules::insertLockKey(w.company, w.linkMan, scope, w.dataType);
+                keys << w.row.lockKey(scope);
             retry.lockAll(keys);
             qint64 nowRepeated = 0;
             for (Written& w : again) {
-                if (repeats(w.company, w.linkMan, scope, w.dataType, w.address)) {
+                if (repeats(w.row.company(), w.row.linkMan(), scope, w.row.dataType(), w.row.address())) {
                     ++nowRepeated;
                     continue;
                 }

@@ -102,10 +102,15 @@ bool CustomerRules::RepeatTest::operator()(const QString& companyName, const QSt
     const Form form = formOf(dataType, mainLinkMan);
     if (form == None)
         return false;
+    return statement(form).hasRows(values(form, companyName, mainLinkMan, selfDataFlag, dataType, address));
+}
+
+Statement& CustomerRules::RepeatTest::statement(Form form)
+{
     Statement& s = m_statements[form];
     if (s.isNull())
         s = m_conn.prepare(sql(form));
-    return s.hasRows(values(form, companyName, mainLinkMan, selfDataFlag, dataType, address));
+    return s;
 }
 
 void CustomerRules::applyNewRecordDefaults(DataSet& page, const QString& selfDataFlag, DataModule& dataModule)

@@ -44,6 +44,8 @@ public:
         static QString sql(Form form);
         static QVariantList values(Form form, const QString& companyName, const QString& mainLinkMan,
                                    const QString& selfDataFlag, const QString& dataType, const QString& address);
+        // The prepared statement of a form other than None, for runs sent with others (Pipeline).
+        Statement& statement(Form form);
 
     private:
         Connection& m_conn;

@@ -40,6 +40,8 @@ bool Connection::isOpen() const { return QSqlDatabase::contains(m_name) && link(
 namespace {
 
 const QString kLinkLost = QStringLiteral("与数据库服务器的连接已断开（服务器可能重新启动过，或网络中断）。");
+// A statement that was not done because the link broke under it.
+const QString kLinkLostUndone = kLinkLost + QStringLiteral("本次操作没有完成，未保存的内容仍然保留；下次操作时程序会重新连接。\n");
 
 // A statement that only reads, safe to run once more.
 bool onlyReads(const QString& sql)
@@ -148,9 +150,7 @@ Pipeline::Result Connection::runTogether(std::vector<Pipeline::Queued>& runs)
     const QString sql = runs[std::min(result.outcomes.size(), runs.size() - 1)].statement->sql;
     if (failure.linkBroken || m_dialect->linkLost(*this) || m_dialect->failureOf(failure.nativeCode) == SqlDialect::Failure::LinkLost) {
         m_lost = true;
-        result.failure = DbError(kLinkLost + QStringLiteral("本次操作没有完成，未保存的内容仍然保留；下次操作时程序会重新连接。\n")
-                                     + failure.engineText,
-                                 DbError::operationOf(sql));
+        result.failure = DbError(kLinkLostUndone + failure.engineText, DbError::operationOf(sql));
     } else {
         result.failure = explained(failure.nativeCode, failure.engineText, sql);
     }
@@ -176,7 +176,7 @@ QSqlQuery Connection::runChecked(const QString& sql, Exec exec)
     m_lost = true;
     const QString engineText = sqlErrorText(q);
     if (inTransaction() || !onlyReads(sql))
-        throw DbError(kLinkLost + QStringLiteral("本次操作没有完成，未保存的内容仍然保留；下次操作时程序会重新连接。\n") + engineText,
+        throw DbError(kLinkLostUndone + engineText,
                       DbError::operationOf(sql));
     // A read is simply asked again of a fresh link.
     reconnectIfLost();

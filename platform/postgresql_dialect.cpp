@@ -83,13 +83,7 @@ bool caseless(QStringView pattern)
     return true;
 }
 
-PGconn* postgresHandle(Connection& connection)
-{
-    const QVariant v = connection.database().driver()->handle();
-    if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn* const*>(v.data());
-}
+PGconn* postgresHandle(Connection& connection) { return pgHandle(connection.database()); }
 
 } // namespace
 
