@@ -199,6 +199,8 @@ void printResults(const QString& engine, const QList<Result>& results)
 }
 
 const QString kEmptySelect = QStringLiteral("select *  from Customer where 1>1");
+// How long the clerk looks at page 1 before turning to a later page, in milliseconds.
+constexpr int kLookMs = 300;
 
 // The plain statement equivalent to page p of a paging call with this condition.
 QString plainPage(const QString& condition, int page)
@@ -291,19 +293,33 @@ QList<Result> runCases(const QString& engineName, const ConnectionSettings& sett
         results << first;
 
         // A later page, each run on a new link that has just run the query (count and page 1), the
-        // page itself fetched for the first time; the bare engine likewise after its count.
-        for (int p : {std::max(1, pages / 2), pages}) {
+        // page itself fetched for the first time; the bare engine likewise after its count. The clerk
+        // looks at page 1 for a moment (kLookMs) before turning it; the keys of a condition that the
+        // engine counts by its index alone are read meanwhile, so the middle page is also turned at
+        // once, with that wait in its time.
+        struct Turn {
+            int page;
+            int lookMs;
+        };
+        const int middle = std::max(1, pages / 2);
+        for (const Turn turn : {Turn{middle, kLookMs}, Turn{pages, kLookMs}, Turn{middle, 0}}) {
+            const int p = turn.page;
             const QString pageSql = dialect->translate(plainPage(q.condition, p));
             Result pr;
-            pr.name = q.label + (p == pages ? QStringLiteral(": last page %1").arg(p) : QStringLiteral(": page %1").arg(p));
+            pr.name = q.label + (p == pages && p != middle ? QStringLiteral(": last page %1").arg(p) : QStringLiteral(": page %1").arg(p))
+                + (turn.lookMs == 0 ? QStringLiteral(", turned at once") : QString());
             pr.bare = measure(repeat, [&] {
                 bareFresh();
                 bare.count(countSql);
                 bare.rows(page1Sql);
+                if (turn.lookMs > 0)
+                    usleep(useconds_t(turn.lookMs) * 1000);
             }, [&] { bare.rows(pageSql); });
             pr.client = measure(repeat, [&] {
                 fresh();
                 pager->run(q.filter);
+                if (turn.lookMs > 0)
+                    usleep(useconds_t(turn.lookMs) * 1000);
             }, [&] { pager->loadPage(p); });
             const int expected = int(std::min<qint64>(100, total - qint64(p - 1) * 100));
             if (page->recordCount() != std::max(0, expected))

@@ -5,10 +5,51 @@
 #include "platform/sql_text.h"
 #include "platform/statement_scanner.h"
 
+#include "platform/sql_dialect.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <thread>
+
+namespace {
+// The keys of one condition being read on the second link.
+struct Reading {
+    QString table, key, condition;
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool read = false;   // the keys came; false when the link failed
+    KeyList keys;
+
+    void finish(bool ok, KeyList&& got)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            keys = std::move(got);
+            read = ok;
+            finished = true;
+        }
+        done.notify_all();
+    }
+    bool isFinished()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return finished;
+    }
+    // Waits for the keys; false when they could not be read.
+    bool wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        done.wait(lock, [this] { return finished; });
+        return read;
+    }
+};
+} // namespace
 
 struct KeyPaging::Entry {
     QString table;       // as the catalog spells it
@@ -16,6 +57,94 @@ struct KeyPaging::Entry {
     QString condition;   // normalised
     quint64 stamp = 0;   // the table's change stamp the keys were read at
     KeyList keys;
+    std::shared_ptr<Reading> reading;   // while the second link reads the keys
+};
+
+// A thread of its own with a second link of the same settings, opened when the thread starts: it
+// reads the keys asked for, the newest first, and drops what nobody waits for any more.
+class KeyPaging::Reader {
+public:
+    explicit Reader(const ConnectionSettings& settings) : m_settings(settings), m_thread([this] { run(); }) {}
+    ~Reader()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    std::shared_ptr<Reading> read(const QString& table, const QString& key, const QString& condition)
+    {
+        auto reading = std::make_shared<Reading>();
+        reading->table = table;
+        reading->key = key;
+        reading->condition = condition;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_queue.push_front(reading);
+        }
+        m_wake.notify_all();
+        return reading;
+    }
+    // False once the link could not be opened.
+    bool usable()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return !m_broken;
+    }
+
+private:
+    void run()
+    {
+        std::unique_ptr<Connection> link;
+        try {
+            link = std::make_unique<Connection>(m_settings);
+            link->open();
+        } catch (...) {
+            link.reset();
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_broken = !link;
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_stopping)
+                break;
+            const std::shared_ptr<Reading> reading = m_queue.front().lock();
+            m_queue.pop_front();
+            if (!reading)
+                continue;
+            lock.unlock();
+            KeyList keys;
+            bool ok = false;
+            if (link) {
+                try {
+                    if (KeyPaging* paging = link->dialect().keyPaging()) {
+                        paging->readKeys(*link, reading->table, reading->key, reading->condition, keys);
+                        ok = true;
+                    }
+                } catch (...) {
+                    // The page that waits for them reads them on its own link and tells what fails.
+                }
+            }
+            reading->finish(ok, std::move(keys));
+            lock.lock();
+        }
+        lock.unlock();
+        // What is still asked for is answered, so that nobody waits for ever.
+        for (const auto& queued : m_queue)
+            if (const auto reading = queued.lock())
+                reading->finish(false, KeyList());
+        link.reset();
+    }
+
+    const ConnectionSettings m_settings;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::weak_ptr<Reading>> m_queue;
+    bool m_stopping = false;
+    bool m_broken = false;
+    std::thread m_thread;   // last: started once everything above is ready
 };
 
 namespace {
@@ -93,7 +222,40 @@ void KeyList::sort()
 KeyPaging::KeyPaging(Engine& engine) : m_engine(engine) {}
 KeyPaging::~KeyPaging() = default;
 
-void KeyPaging::clear() { m_entries.clear(); }
+bool KeyPaging::inTransaction(Connection& connection)
+{
+    return connection.inTransaction() || connection.dialect().transactionOpen(connection);
+}
+
+void KeyPaging::clear()
+{
+    m_entries.clear();
+    m_passing.reset();
+    m_reader.reset();
+    m_noSecondLink = false;
+}
+
+bool KeyPaging::matchesPattern(const QString& condition)
+{
+    StatementScanner::Rules rules;
+    rules.comments = false;
+    StatementScanner scanner(condition, rules);
+    static const QRegularExpression like(QStringLiteral(R"(\b(like|ilike|glob|regexp|match)\b)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    StatementScanner::Piece piece;
+    while (scanner.next(piece)) {
+        if (piece.kind != StatementScanner::Kind::Quoted && like.match(scanner.text(piece).toString()).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+void KeyPaging::readKeys(Connection& connection, const QString& table, const QString& key, const QString& condition,
+                         KeyList& keys)
+{
+    m_engine.matchingKeys(connection, table, key, condition, keys);
+    keys.sort();
+}
 
 QString KeyPaging::normaliseCondition(const QString& condition)
 {
@@ -129,6 +291,24 @@ QString KeyPaging::normaliseCondition(const QString& condition)
     return out;
 }
 
+std::vector<std::unique_ptr<KeyPaging::Entry>>::iterator KeyPaging::find(const QString& table, const QString& key,
+                                                                           const QString& norm)
+{
+    return std::find_if(m_entries.begin(), m_entries.end(), [&](const std::unique_ptr<Entry>& e) {
+        return e->table.compare(table, Qt::CaseInsensitive) == 0 && e->key.compare(key, Qt::CaseInsensitive) == 0
+            && e->condition == norm;
+    });
+}
+
+void KeyPaging::keep(std::unique_ptr<Entry> entry)
+{
+    if (auto it = find(entry->table, entry->key, entry->condition); it != m_entries.end())
+        m_entries.erase(it);
+    if (m_entries.size() >= kKept)
+        m_entries.erase(m_entries.begin());
+    m_entries.push_back(std::move(entry));
+}
+
 const KeyPaging::Entry* KeyPaging::keys(Connection& connection, const QString& table, const QString& key,
                                         const QString& condition)
 {
@@ -137,32 +317,74 @@ const KeyPaging::Entry* KeyPaging::keys(Connection& connection, const QString& t
         const std::optional<quint64> stamp = m_engine.changeStamp(connection, table);
         if (!stamp)
             return nullptr;
-        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (auto it = find(table, key, norm); it != m_entries.end()) {
             Entry& e = **it;
-            if (e.table.compare(table, Qt::CaseInsensitive) == 0 && e.key.compare(key, Qt::CaseInsensitive) == 0
-                && e.condition == norm) {
-                if (e.stamp == *stamp) {
-                    // Most recently used last.
-                    std::rotate(it, it + 1, m_entries.end());
-                    return m_entries.back().get();
-                }
-                m_entries.erase(it);
-                break;
+            if (e.stamp == *stamp && e.reading) {
+                // Read on the second link from a moment after the stamp was taken: the stamp has not
+                // moved since, so no change came between.
+                const std::shared_ptr<Reading> reading = std::move(e.reading);
+                if (reading->wait())
+                    e.keys = std::move(reading->keys);
+                else
+                    e.stamp = ~*stamp;   // not read: read here below
             }
+            if (e.stamp == *stamp) {
+                // Most recently used last.
+                std::rotate(it, it + 1, m_entries.end());
+                return m_entries.back().get();
+            }
+            m_entries.erase(it);
         }
-        auto entry = std::make_unique<Entry>(Entry{table, key, norm, *stamp, KeyList()});
+        auto entry = std::make_unique<Entry>(Entry{table, key, norm, *stamp, KeyList(), nullptr});
         m_engine.matchingKeys(connection, table, key, condition.trimmed().isEmpty() ? QStringLiteral("1=1") : condition,
                               entry->keys);
         // Keys read while another link changed the table belong to no one stamp: read them again.
         if (m_engine.changeStamp(connection, table) != stamp)
             continue;
         entry->keys.sort();
-        if (m_entries.size() >= kKept)
-            m_entries.erase(m_entries.begin());
-        m_entries.push_back(std::move(entry));
+        // Inside a transaction the keys hold this link's own changes, which a rollback takes back
+        // without moving the stamp the way a commit does: they serve this one call only.
+        if (inTransaction(connection)) {
+            m_passing = std::move(entry);
+            return m_passing.get();
+        }
+        keep(std::move(entry));
         return m_entries.back().get();
     }
     return nullptr;
+}
+
+std::optional<qint64> KeyPaging::countThenRead(Connection& connection, const QString& table, const QString& key,
+                                               const QString& condition)
+{
+    if (m_noSecondLink)
+        return std::nullopt;
+    const std::optional<quint64> stamp = m_engine.changeStamp(connection, table);
+    // Only what other links can see: a transaction's own changes are not theirs to read.
+    if (!stamp || inTransaction(connection))
+        return std::nullopt;
+    const QString norm = normaliseCondition(condition);
+    if (auto it = find(table, key, norm); it != m_entries.end() && (*it)->stamp == *stamp && !(*it)->reading)
+        return (*it)->keys.size();
+    if (!m_reader)
+        m_reader = std::make_unique<Reader>(connection.settings());
+    if (!m_reader->usable()) {
+        m_reader.reset();
+        m_noSecondLink = true;
+        return std::nullopt;
+    }
+    const QString cond = condition.trimmed().isEmpty() ? QStringLiteral("1=1") : condition;
+    std::shared_ptr<Reading> reading;
+    if (m_engine.readsKeysBesideCount())
+        reading = m_reader->read(table, key, cond);
+    Cursor c = connection.select(QStringLiteral("select count(*) from %1 where %2\n").arg(table, cond));
+    const qint64 n = c.next() ? c.value(0).toLongLong() : 0;
+    if (!reading)
+        reading = m_reader->read(table, key, cond);
+    // Changed by another link while counting: the pages read their keys when they come.
+    if (m_engine.changeStamp(connection, table) == stamp)
+        keep(std::make_unique<Entry>(Entry{table, key, norm, *stamp, KeyList(), std::move(reading)}));
+    return n;
 }
 
 std::optional<qint64> KeyPaging::count(Connection& connection, const QString& selectSql)
@@ -176,6 +398,10 @@ std::optional<qint64> KeyPaging::count(Connection& connection, const QString& se
     if (info.key.size() != 1 || info.columns[info.indexOf(info.key[0])].family != FieldFamily::Integer)
         return std::nullopt;
     try {
+        if (!matchesPattern(m.captured(2))) {
+            if (const std::optional<qint64> n = countThenRead(connection, info.name, info.key[0], m.captured(2)))
+                return n;
+        }
         if (const Entry* e = keys(connection, info.name, info.key[0], m.captured(2)))
             return e->keys.size();
     } catch (const DbError&) {
@@ -201,6 +427,17 @@ std::optional<Cursor> KeyPaging::page(Connection& connection, const PagingCall& 
         || info.columns[info.indexOf(info.key[0])].family != FieldFamily::Integer)
         return std::nullopt;
 
+    // Page 1 while the second link still reads the keys: the plain statement, as cheap as it gets
+    // for a condition that matches no text by pattern.
+    if (call.page == 1) {
+        if (auto it = find(info.name, info.key[0], normaliseCondition(call.condition));
+            it != m_entries.end() && (*it)->reading && !(*it)->reading->isFinished()) {
+            return connection.select(QStringLiteral("select %1 from %2 where %3\n order by %4 %5 limit %6")
+                                         .arg(columns, call.table, cond, call.key,
+                                              desc ? QStringLiteral("desc") : QStringLiteral("asc"))
+                                         .arg(call.pageSize));
+        }
+    }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const Entry* e = keys(connection, info.name, info.key[0], call.condition);
         if (!e)

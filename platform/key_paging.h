@@ -11,6 +11,7 @@
 #include <vector>
 
 class Connection;
+struct ConnectionSettings;
 
 // The keys of every row matching one condition, in 4 bytes each while they all fit (8 otherwise).
 // The engines append keys as they read them, so a million keys are written once, into their final
@@ -44,6 +45,12 @@ private:
 // cost the same and no page scans the rows before it. Kept keys are dropped as soon as the stamp
 // moves, and a page is read again when the table changed while it was read, so a page never shows a
 // row that no longer matches or skips one that does because of a stale list.
+//
+// A condition that matches no text by pattern (the whole scope, equal values) is counted far faster
+// than its keys are read: the engine counts index entries without looking at them. Its count is
+// then the engine's own, page 1 the plain statement, and the keys are read on a second link of the
+// same settings, beside the count or right after it, ready for the later pages (a later page asked
+// for before they are in waits for them).
 class KeyPaging {
 public:
     // What the engine contributes.
@@ -56,27 +63,51 @@ public:
         // Appends the key of every row of table satisfying condition, in any order, to keys.
         virtual void matchingKeys(Connection& connection, const QString& table, const QString& key,
                                   const QString& condition, KeyList& keys) = 0;
+        // True when the second link may read the keys while this one counts (an engine in this
+        // process, one core each); false when the engine spreads one scan over all cores itself,
+        // so that the keys are best read after the count.
+        virtual bool readsKeysBesideCount() const = 0;
     };
 
     explicit KeyPaging(Engine& engine);
     ~KeyPaging();
 
+    // Drops every kept key and closes the second link.
     void clear();
     // The count of "select * from T where C" (T with one integer key), keeping the keys of C; nullopt
     // for any other statement or a table whose changes the engine cannot tell.
     std::optional<qint64> count(Connection& connection, const QString& selectSql);
     // The rows of a paging call read by their keys; nullopt when the table is not paged here.
     std::optional<Cursor> page(Connection& connection, const PagingCall& call);
+    // The keys of condition read on this link, in ascending order (what the second link runs).
+    void readKeys(Connection& connection, const QString& table, const QString& key, const QString& condition,
+                  KeyList& keys);
 
     // Whitespace outside quotes collapsed to one blank, letters outside quotes lowered, a leading
     // "1=1 and" dropped: two spellings of one condition share one entry.
     static QString normaliseCondition(const QString& condition);
+    // True when the condition matches text by pattern ("like" outside quotes): its count reads the
+    // rows anyway, and the keys are kept as it counts.
+    static bool matchesPattern(const QString& condition);
 
 private:
     struct Entry;
+    class Reader;
+    // The kept entry of the condition, or nullptr.
+    std::vector<std::unique_ptr<Entry>>::iterator find(const QString& table, const QString& key, const QString& norm);
     // The kept keys of the condition at the table's present stamp, read anew when missing or stale.
     const Entry* keys(Connection& connection, const QString& table, const QString& key, const QString& condition);
+    // The engine's count of a condition that matches no text by pattern, its keys read on the second
+    // link; nullopt when that link cannot be had.
+    std::optional<qint64> countThenRead(Connection& connection, const QString& table, const QString& key,
+                                        const QString& condition);
+    void keep(std::unique_ptr<Entry> entry);
+    // Whether a transaction is open on the link, whoever began it.
+    static bool inTransaction(Connection& connection);
 
     Engine& m_engine;
     std::vector<std::unique_ptr<Entry>> m_entries;
+    std::unique_ptr<Entry> m_passing;   // keys read inside a transaction, for the call that read them
+    std::unique_ptr<Reader> m_reader;   // the second link's thread, started at its first use
+    bool m_noSecondLink = false;        // it could not be opened: keys are read on this link
 };

@@ -25,6 +25,7 @@ public:
     void setStatementTimeout(Connection& connection, int milliseconds) override;
     bool run(Connection& connection, const QString& sql, QSqlQuery& q, const std::function<bool(QSqlQuery&)>& exec) override;
     qint64 countRows(Connection& connection, const QString& selectSql) override;
+    KeyPaging* keyPaging() override { return &m_paging; }
     // A transaction-scoped advisory lock on a 64-bit hash of the key.
     void lockKey(Connection& connection, const QString& key) override;
     // The same locks, in the order of their hashes, by one statement.
@@ -56,6 +57,8 @@ private:
     std::optional<quint64> changeStamp(Connection& connection, const QString& table) override;
     void matchingKeys(Connection& connection, const QString& table, const QString& key,
                       const QString& condition, KeyList& keys) override;
+    // The server spreads a count over its own workers: keys are read after it, not beside it.
+    bool readsKeysBesideCount() const override { return false; }
 
     // The session's lock wait as last set: its own (from the login), a moment, or the rest of a wait.
     enum class LockWaitNow { Session, Moment, Rest, Unknown };

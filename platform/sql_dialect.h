@@ -15,6 +15,7 @@
 #include <vector>
 
 class Connection;
+class KeyPaging;
 class QSqlQuery;
 
 // What one database engine does its own way, behind one interface: opening the link, splitting a
@@ -52,6 +53,8 @@ public:
     virtual Cursor page(Connection& connection, const PagingCall& call) = 0;
     // The number of rows a SELECT yields, counted by the server.
     virtual qint64 countRows(Connection& connection, const QString& selectSql);
+    // Where the engine pages by kept keys, what keeps them (a second link reads keys through it).
+    virtual KeyPaging* keyPaging() { return nullptr; }
 
     // Abandons a statement of the connection that is still running milliseconds after this call, with
     // DbError; 0 puts back the connection's own limit. What finished before stays done.

@@ -34,6 +34,7 @@ public:
     bool transactionOpen(Connection& connection) override;
     Cursor page(Connection& connection, const PagingCall& call) override;
     qint64 countRows(Connection& connection, const QString& selectSql) override;
+    KeyPaging* keyPaging() override { return &m_paging; }
     void setStatementTimeout(Connection& connection, int milliseconds) override;
     bool oneResultAtATime() const override { return false; }
     Failure failureOf(const QString& nativeCode) const override;
@@ -46,6 +47,8 @@ private:
     std::optional<quint64> changeStamp(Connection& connection, const QString& table) override;
     void matchingKeys(Connection& connection, const QString& table, const QString& key,
                       const QString& condition, KeyList& keys) override;
+    // The engine runs in this process: a second link reads keys on a core of its own.
+    bool readsKeysBesideCount() const override { return true; }
 
     KeyPaging m_paging{*this};
     // Where the key-collecting aggregate puts the keys of the statement running now.

@@ -37,6 +37,16 @@ QList<qlonglong> fillCustomers(Connection& c)
     return internal;
 }
 
+// The internal customers' IDs in order, as they stand.
+QList<qlonglong> fillCustomersIds(Connection& c)
+{
+    QList<qlonglong> ids;
+    Cursor q = c.query("select ID from Customer where Self_Data='Y' order by ID");
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    return ids;
+}
+
 QList<qlonglong> idsOf(Cursor q)
 {
     QList<qlonglong> ids;
@@ -232,6 +242,7 @@ private slots:
         QTest::addColumn<QString>("condition");   // as the server reads it
         QTest::addColumn<bool>("sameLink");       // the changes come from the paging link itself
         QTest::addColumn<QStringList>("changes"); // one before each page fetch, in turn
+        QTest::addColumn<int>("early");   // ms after the count that the first change comes, before any page; -1: later
         const QStringList edits{
             "insert into Customer (Code, Self_Data, Company_Name) values ('X1', 'Y', '新公司1')",
             "delete from Customer where ID in (select ID from Customer where Self_Data='Y' and Company_Name like '%公司%' "
@@ -253,12 +264,22 @@ private slots:
         for (const Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
             const char* e = engine == Engine::SQLite ? "sqlite" : "postgresql";
             QTest::addRow("%s: frequent fragment, another link", e)
-                << engine << "Self_Data='Y' and Company_Name like '%公司%' " << false << edits;
+                << engine << "Self_Data='Y' and Company_Name like '%公司%' " << false << edits << -1;
             QTest::addRow("%s: frequent fragment, the same link", e)
-                << engine << "Self_Data='Y' and Company_Name like '%公司%' " << true << edits;
-            QTest::addRow("%s: whole scope, another link", e) << engine << "Self_Data='Y' " << false << edits;
+                << engine << "Self_Data='Y' and Company_Name like '%公司%' " << true << edits << -1;
             QTest::addRow("%s: rare fragment, another link", e)
-                << engine << "Self_Data='Y' and Company_Name like '%公司17%' " << false << rare;
+                << engine << "Self_Data='Y' and Company_Name like '%公司17%' " << false << rare << -1;
+            // Counted by the engine, the keys read on a second link meanwhile: changed while they are
+            // read, or after.
+            QTest::addRow("%s: whole scope, another link", e) << engine << "Self_Data='Y' " << false << edits << -1;
+            QTest::addRow("%s: whole scope, another link, right after the count", e)
+                << engine << "Self_Data='Y' " << false << edits << 0;
+            QTest::addRow("%s: whole scope, another link, once the keys are read", e)
+                << engine << "Self_Data='Y' " << false << edits << 300;
+            QTest::addRow("%s: whole scope, the same link, once the keys are read", e)
+                << engine << "Self_Data='Y' " << true << edits << 300;
+            QTest::addRow("%s: equal values, another link, right after the count", e)
+                << engine << "Self_Data='Y' and Code <> 'C5' " << false << edits << 0;
         }
     }
     void pagingUnderChange()
@@ -267,14 +288,15 @@ private slots:
         QFETCH(QString, condition);
         QFETCH(bool, sameLink);
         QFETCH(QStringList, changes);
+        QFETCH(int, early);
         SKIP_WITHOUT_ENGINE(engine);
         TestDatabase db(engine);
         Connection& c = db.connection();
         QStringList batch;
         for (int i = 1; i <= 450; ++i)
-            batch << QString("insert into Customer (Code, Self_Data, Company_Name) values ('C%1', '%2', '%3%1')")
+            batch << QString("insert into Customer (Code, Self_Data, Company_Name) values ('C%1', '%2', '%3')")
                          .arg(i)
-                         .arg(i % 10 == 0 ? "N" : "Y", i % 3 == 0 ? "工厂" : "公司");
+                         .arg(QString(i % 10 == 0 ? "N" : "Y"), QString(i % 3 == 0 ? "工厂" : "公司") + QString::number(i));
         c.execute(batch.join(";\n"));
         auto other = db.openAnother();
         Connection& writer = sameLink ? c : *other;
@@ -288,20 +310,81 @@ private slots:
 
         // The query as the window runs it: the count keeps the keys, then page 1 and page 2.
         QCOMPARE(c.countRows("select * from Customer where 1=1 and " + condition), plainCount());
-        QCOMPARE(idsOf(c.query(pageCall(1, escaped, true))), plain(1));
-        QCOMPARE(idsOf(c.query(pageCall(2, escaped, false))), plain(2));
-        // Then each change, and every page (one past the last included) after it, walked both ways.
+        // Every page (one past the last included), walked both ways.
+        auto walk = [&](bool lastFirst) {
+            const int pages = int(plainCount() / 100) + 2;
+            QList<int> there;
+            for (int p = 1; p <= pages; ++p)
+                there << p;
+            if (lastFirst)
+                std::reverse(there.begin(), there.end());
+            const QList<int> back(there.rbegin(), there.rend());
+            for (const int p : there + back)
+                QCOMPARE(idsOf(c.query(pageCall(p, escaped, p == 1))), plain(p));
+        };
+        if (early >= 0) {
+            // Changed while the keys may still be read on the second link, or after they were (but
+            // before any page took them); the last page, which needs them, first.
+            QTest::qSleep(early);
+            writer.execute(changes.takeFirst());
+            walk(true);
+        } else {
+            QCOMPARE(idsOf(c.query(pageCall(1, escaped, true))), plain(1));
+            QCOMPARE(idsOf(c.query(pageCall(2, escaped, false))), plain(2));
+        }
+        // Then each change, and every page after it.
         for (const QString& change : changes) {
             writer.execute(change);
-            const int pages = int(plainCount() / 100) + 2;
-            for (int p = 1; p <= pages; ++p)
-                QCOMPARE(idsOf(c.query(pageCall(p, escaped, false))), plain(p));
-            for (int p = pages; p >= 1; --p)
-                QCOMPARE(idsOf(c.query(pageCall(p, escaped, p == 1))), plain(p));
+            walk(false);
         }
         // The count of the new moment keeps the new keys.
         QCOMPARE(c.countRows("select * from Customer where 1=1 and " + condition), plainCount());
         QCOMPARE(idsOf(c.query(pageCall(2, escaped, false))), plain(2));
+    }
+
+    // Rows this link changed in a transaction it has not committed are on its pages, though no other
+    // link can see them yet.
+    void pagingInsideTransaction_data() { addEngines(); }
+    void pagingInsideTransaction()
+    {
+        QFETCH(Engine, engine);
+        SKIP_WITHOUT_ENGINE(engine);
+        TestDatabase db(engine);
+        Connection& c = db.connection();
+        QList<qlonglong> internal = fillCustomers(c);
+        const QString cond = "Self_Data=''Y'' ";
+        QCOMPARE(c.countRows("select * from Customer where 1=1 and Self_Data='Y' "), 250);
+        Transaction t(c);
+        c.execute("delete from Customer where ID = " + QString::number(internal.takeFirst()));
+        c.execute("insert into Customer (Code, Self_Data, Company_Name) values ('T1', 'Y', '事务中')");
+        Cursor added = c.query("select max(ID) from Customer");
+        QVERIFY(added.next());
+        internal << added.value(0).toLongLong();
+        QCOMPARE(c.countRows("select * from Customer where 1=1 and Self_Data='Y' "), 250);
+        QCOMPARE(idsOf(c.query(pageCall(1, cond, true))), internal.mid(0, 100));
+        QCOMPARE(idsOf(c.query(pageCall(3, cond, false))), internal.mid(200, 50));
+        t.rollback();
+        QCOMPARE(c.countRows("select * from Customer where 1=1 and Self_Data='Y' "), 250);
+        QCOMPARE(idsOf(c.query(pageCall(3, cond, false))), fillCustomersIds(c).mid(200, 50));
+    }
+
+    // The file moved away after the link opened: a second link cannot be had, and the counts and
+    // pages are read on this one.
+    void pagingWithoutSecondLink()
+    {
+        TestDatabase db(Engine::SQLite);
+        Connection& c = db.connection();
+        const QList<qlonglong> internal = fillCustomers(c);
+        const QString path = c.settings().sqliteFilePath();
+        QVERIFY(QFile::rename(path, path + ".moved"));
+        const QString cond = "Self_Data=''Y'' ";
+        QCOMPARE(c.countRows("select * from Customer where 1=1 and Self_Data='Y' "), 250);
+        QCOMPARE(idsOf(c.query(pageCall(1, cond, true))), internal.mid(0, 100));
+        QCOMPARE(idsOf(c.query(pageCall(3, cond, false))), internal.mid(200, 50));
+        c.execute("delete from Customer where ID = " + QString::number(internal[0]));
+        QCOMPARE(c.countRows("select * from Customer where 1=1 and Self_Data='Y' "), 249);
+        QCOMPARE(idsOf(c.query(pageCall(3, cond, false))), internal.mid(201, 49));
+        QVERIFY(QFile::rename(path + ".moved", path));
     }
 
     void pagingEmptyResultHasEveryColumn_data() { addEngines(); }
