@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -68,8 +69,11 @@ public:
     ~Reader()
     {
         {
+            // Keys still being read are not waited for: nobody will page by them.
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_stopping = true;
+            if (m_busy && m_interrupt)
+                m_interrupt();
         }
         m_wake.notify_all();
         m_thread.join();
@@ -106,6 +110,8 @@ private:
         }
         std::unique_lock<std::mutex> lock(m_mutex);
         m_broken = !link;
+        if (link)
+            m_interrupt = link->dialect().interrupter(*link);
         for (;;) {
             m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
             if (m_stopping)
@@ -114,6 +120,7 @@ private:
             m_queue.pop_front();
             if (!reading)
                 continue;
+            m_busy = true;
             lock.unlock();
             KeyList keys;
             bool ok = false;
@@ -129,7 +136,9 @@ private:
             }
             reading->finish(ok, std::move(keys));
             lock.lock();
+            m_busy = false;
         }
+        m_interrupt = nullptr;
         lock.unlock();
         // What is still asked for is answered, so that nobody waits for ever.
         for (const auto& queued : m_queue)
@@ -144,6 +153,8 @@ private:
     std::deque<std::weak_ptr<Reading>> m_queue;
     bool m_stopping = false;
     bool m_broken = false;
+    bool m_busy = false;                   // a statement runs on the link
+    std::function<void()> m_interrupt;     // abandons it; set while the link is open
     std::thread m_thread;   // last: started once everything above is ready
 };
 

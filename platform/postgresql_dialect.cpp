@@ -690,6 +690,21 @@ std::optional<quint64> PostgresqlDialect::changeStamp(Connection& connection, co
     return c.value(0).toULongLong();
 }
 
+std::function<void()> PostgresqlDialect::interrupter(Connection& connection)
+{
+    PGconn* pg = postgresHandle(connection);
+    if (!pg)
+        return {};
+    // The server is asked on a connection of its own to cancel what the link runs.
+    const std::shared_ptr<PGcancel> cancel(PQgetCancel(pg), PQfreeCancel);
+    if (!cancel)
+        return {};
+    return [cancel] {
+        char why[256];
+        PQcancel(cancel.get(), why, int(sizeof why));
+    };
+}
+
 void PostgresqlDialect::matchingKeys(Connection& connection, const QString& table, const QString& key,
                                      const QString& condition, KeyList& keys)
 {

@@ -26,6 +26,7 @@ public:
     bool run(Connection& connection, const QString& sql, QSqlQuery& q, const std::function<bool(QSqlQuery&)>& exec) override;
     qint64 countRows(Connection& connection, const QString& selectSql) override;
     KeyPaging* keyPaging() override { return &m_paging; }
+    std::function<void()> interrupter(Connection& connection) override;
     // A transaction-scoped advisory lock on a 64-bit hash of the key.
     void lockKey(Connection& connection, const QString& key) override;
     // The same locks, in the order of their hashes, by one statement.

@@ -55,6 +55,13 @@ public:
     virtual qint64 countRows(Connection& connection, const QString& selectSql);
     // Where the engine pages by kept keys, what keeps them (a second link reads keys through it).
     virtual KeyPaging* keyPaging() { return nullptr; }
+    // A call that abandons the statement running on the open link, safe from any other thread for
+    // as long as the link stays open; empty where the engine has none.
+    virtual std::function<void()> interrupter(Connection& connection)
+    {
+        (void)connection;
+        return {};
+    }
 
     // Abandons a statement of the connection that is still running milliseconds after this call, with
     // DbError; 0 puts back the connection's own limit. What finished before stays done.

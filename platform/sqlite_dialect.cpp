@@ -246,6 +246,14 @@ void SqliteDialect::matchingKeys(Connection& connection, const QString& table, c
         throw DbError(sqliteMessage(h));
 }
 
+std::function<void()> SqliteDialect::interrupter(Connection& connection)
+{
+    sqlite3* h = nativeHandle(connection);
+    if (!h)
+        return {};
+    return [h] { sqlite3_interrupt(h); };
+}
+
 Cursor SqliteDialect::page(Connection& connection, const PagingCall& call)
 {
     if (std::optional<Cursor> rows = m_paging.page(connection, call))

@@ -35,6 +35,7 @@ public:
     Cursor page(Connection& connection, const PagingCall& call) override;
     qint64 countRows(Connection& connection, const QString& selectSql) override;
     KeyPaging* keyPaging() override { return &m_paging; }
+    std::function<void()> interrupter(Connection& connection) override;
     void setStatementTimeout(Connection& connection, int milliseconds) override;
     bool oneResultAtATime() const override { return false; }
     Failure failureOf(const QString& nativeCode) const override;
