@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -63,6 +65,14 @@ struct KeyPaging::Entry {
 
 // A thread of its own with a second link of the same settings, opened when the thread starts: it
 // reads the keys asked for, the newest first, and drops what nobody waits for any more.
+namespace {
+// A second link unused this long is closed: a server counts every link against its limit, and a
+// workstation that is not paging needs none.
+std::atomic<std::chrono::milliseconds> idleClose{std::chrono::seconds(60)};
+} // namespace
+
+void KeyPaging::setIdleClose(std::chrono::milliseconds after) { idleClose = after; }
+
 class KeyPaging::Reader {
 public:
     explicit Reader(const ConnectionSettings& settings) : m_settings(settings), m_thread([this] { run(); }) {}
@@ -78,6 +88,15 @@ public:
         m_wake.notify_all();
         m_thread.join();
     }
+    // Opens the link now if it is closed, so that keys asked for in a moment find it open.
+    void prepare()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_wanted = true;
+        }
+        m_wake.notify_all();
+    }
     std::shared_ptr<Reading> read(const QString& table, const QString& key, const QString& condition)
     {
         auto reading = std::make_shared<Reading>();
@@ -87,6 +106,7 @@ public:
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_queue.push_front(reading);
+            m_wanted = true;
         }
         m_wake.notify_all();
         return reading;
@@ -102,29 +122,46 @@ private:
     void run()
     {
         std::unique_ptr<Connection> link;
-        try {
-            link = std::make_unique<Connection>(m_settings);
-            link->open();
-        } catch (...) {
-            link.reset();
-        }
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_broken = !link;
-        if (link)
-            m_interrupt = link->dialect().interrupter(*link);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            const bool woken = m_wake.wait_for(lock, idleClose.load(), [this] { return m_stopping || m_wanted || !m_queue.empty(); });
             if (m_stopping)
                 break;
+            if (!woken) {
+                // Idle: closed until it is wanted again.
+                m_interrupt = nullptr;
+                lock.unlock();
+                link.reset();
+                lock.lock();
+                continue;
+            }
+            m_wanted = false;
+            if (!link && !m_broken) {
+                lock.unlock();
+                std::unique_ptr<Connection> opened;
+                try {
+                    opened = std::make_unique<Connection>(m_settings);
+                    opened->open();
+                } catch (...) {
+                    opened.reset();
+                }
+                lock.lock();
+                link = std::move(opened);
+                m_broken = !link;
+                if (link)
+                    m_interrupt = link->dialect().interrupter(*link);
+            }
+            if (m_queue.empty())
+                continue;
             const std::shared_ptr<Reading> reading = m_queue.front().lock();
             m_queue.pop_front();
             if (!reading)
                 continue;
-            m_busy = true;
+            m_busy = !m_stopping;
             lock.unlock();
             KeyList keys;
             bool ok = false;
-            if (link) {
+            if (link && m_busy) {
                 try {
                     if (KeyPaging* paging = link->dialect().keyPaging()) {
                         paging->readKeys(*link, reading->table, reading->key, reading->condition, keys);
@@ -152,7 +189,8 @@ private:
     std::condition_variable m_wake;
     std::deque<std::weak_ptr<Reading>> m_queue;
     bool m_stopping = false;
-    bool m_broken = false;
+    bool m_wanted = false;                 // the link is to be open
+    bool m_broken = false;                 // it could not be opened
     bool m_busy = false;                   // a statement runs on the link
     std::function<void()> m_interrupt;     // abandons it; set while the link is open
     std::thread m_thread;   // last: started once everything above is ready
@@ -379,6 +417,7 @@ std::optional<qint64> KeyPaging::countThenRead(Connection& connection, const QSt
         return (*it)->keys.size();
     if (!m_reader)
         m_reader = std::make_unique<Reader>(connection.settings());
+    m_reader->prepare();
     if (!m_reader->usable()) {
         m_reader.reset();
         m_noSecondLink = true;

@@ -4,6 +4,7 @@
 #include "platform/paging_call.h"
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -82,6 +83,9 @@ public:
     // The keys of condition read on this link, in ascending order (what the second link runs).
     void readKeys(Connection& connection, const QString& table, const QString& key, const QString& condition,
                   KeyList& keys);
+
+    // How long the second link stays open unused (a minute unless set).
+    static void setIdleClose(std::chrono::milliseconds after);
 
     // Whitespace outside quotes collapsed to one blank, letters outside quotes lowered, a leading
     // "1=1 and" dropped: two spellings of one condition share one entry.

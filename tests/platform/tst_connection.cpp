@@ -3,6 +3,7 @@
 #include "platform/connection.h"
 #include "platform/date_text.h"
 #include "platform/db_error.h"
+#include "platform/key_paging.h"
 #include "platform/paging_call.h"
 #include "platform/sql_dialect.h"
 #include "platform/sql_text.h"
@@ -385,6 +386,32 @@ private slots:
         QCOMPARE(c.countRows("select * from Customer where 1=1 and Self_Data='Y' "), 249);
         QCOMPARE(idsOf(c.query(pageCall(3, cond, false))), internal.mid(201, 49));
         QVERIFY(QFile::rename(path + ".moved", path));
+    }
+
+    // The second link that reads keys is closed once unused for a while (the server counts it
+    // against its limit) and opened again for the next query.
+    void secondLinkClosesWhenIdle()
+    {
+        SKIP_WITHOUT_ENGINE(Engine::PostgreSQL);
+        TestDatabase db(Engine::PostgreSQL);
+        Connection& c = db.connection();
+        const QList<qlonglong> internal = fillCustomers(c);
+        KeyPaging::setIdleClose(std::chrono::milliseconds(300));
+        auto links = [&] {
+            Cursor q = c.query("select count(*) from pg_stat_activity where datname = current_database()");
+            return q.next() ? q.value(0).toInt() : -1;
+        };
+        const int alone = links();
+        const QString cond = "Self_Data=''Y'' ";
+        QCOMPARE(c.countRows("select * from Customer where 1=1 and Self_Data='Y' "), 250);
+        QCOMPARE(idsOf(c.query(pageCall(3, cond, false))), internal.mid(200, 50));
+        QCOMPARE(links(), alone + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(links(), alone, 5000);
+        c.execute("delete from Customer where ID = " + QString::number(internal[0]));
+        QCOMPARE(c.countRows("select * from Customer where 1=1 and Self_Data='Y' "), 249);
+        QCOMPARE(idsOf(c.query(pageCall(3, cond, false))), internal.mid(201, 49));
+        QCOMPARE(links(), alone + 1);
+        KeyPaging::setIdleClose(std::chrono::seconds(60));
     }
 
     void pagingEmptyResultHasEveryColumn_data() { addEngines(); }
