@@ -44,12 +44,11 @@ struct Reading {
         const std::lock_guard<std::mutex> lock(mutex);
         return finished;
     }
-    // Waits for the keys; false when they could not be read.
-    bool wait()
+    // Waits for the keys, up to limit; false when they could not be read in that time.
+    bool wait(std::chrono::milliseconds limit)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        done.wait(lock, [this] { return finished; });
-        return read;
+        return done.wait_for(lock, limit, [this] { return finished; }) && read;
     }
 };
 } // namespace
@@ -72,6 +71,17 @@ std::atomic<std::chrono::milliseconds> idleClose{std::chrono::seconds(60)};
 } // namespace
 
 void KeyPaging::setIdleClose(std::chrono::milliseconds after) { idleClose = after; }
+
+namespace {
+std::mutex hookMutex;
+std::function<void()> beforeReading;
+} // namespace
+
+void KeyPaging::setBeforeReading(std::function<void()> hook)
+{
+    const std::lock_guard<std::mutex> lock(hookMutex);
+    beforeReading = std::move(hook);
+}
 
 class KeyPaging::Reader {
 public:
@@ -111,12 +121,6 @@ public:
         m_wake.notify_all();
         return reading;
     }
-    // False once the link could not be opened.
-    bool usable()
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return !m_broken;
-    }
 
 private:
     void run()
@@ -136,7 +140,7 @@ private:
                 continue;
             }
             m_wanted = false;
-            if (!link && !m_broken) {
+            if (!link) {
                 lock.unlock();
                 std::unique_ptr<Connection> opened;
                 try {
@@ -147,7 +151,6 @@ private:
                 }
                 lock.lock();
                 link = std::move(opened);
-                m_broken = !link;
                 if (link)
                     m_interrupt = link->dialect().interrupter(*link);
             }
@@ -163,6 +166,13 @@ private:
             bool ok = false;
             if (link && m_busy) {
                 try {
+                    std::function<void()> hook;
+                    {
+                        const std::lock_guard<std::mutex> hookLock(hookMutex);
+                        hook = beforeReading;
+                    }
+                    if (hook)
+                        hook();
                     if (KeyPaging* paging = link->dialect().keyPaging()) {
                         paging->readKeys(*link, reading->table, reading->key, reading->condition, keys);
                         ok = true;
@@ -174,6 +184,13 @@ private:
             reading->finish(ok, std::move(keys));
             lock.lock();
             m_busy = false;
+            if (!ok && link) {
+                // A link that failed (a server that dropped it, say) is opened anew for the next keys.
+                m_interrupt = nullptr;
+                lock.unlock();
+                link.reset();
+                lock.lock();
+            }
         }
         m_interrupt = nullptr;
         lock.unlock();
@@ -190,7 +207,6 @@ private:
     std::deque<std::weak_ptr<Reading>> m_queue;
     bool m_stopping = false;
     bool m_wanted = false;                 // the link is to be open
-    bool m_broken = false;                 // it could not be opened
     bool m_busy = false;                   // a statement runs on the link
     std::function<void()> m_interrupt;     // abandons it; set while the link is open
     std::thread m_thread;   // last: started once everything above is ready
@@ -202,6 +218,9 @@ namespace {
 constexpr int kAttempts = 3;
 // Conditions kept at once: paging follows the last query; a few more serve going back and forth.
 constexpr size_t kKept = 4;
+// How long a page waits for the keys the second link reads (a million take a tenth of a second)
+// before it reads them on its own link, where a long wait is shown as every statement's is.
+constexpr std::chrono::seconds kReadingWait{5};
 } // namespace
 
 void KeyList::appendWide(qint64 key)
@@ -281,7 +300,7 @@ void KeyPaging::clear()
     m_entries.clear();
     m_passing.reset();
     m_reader.reset();
-    m_noSecondLink = false;
+    ++m_generation;
 }
 
 bool KeyPaging::matchesPattern(const QString& condition)
@@ -368,11 +387,12 @@ const KeyPaging::Entry* KeyPaging::keys(Connection& connection, const QString& t
             return nullptr;
         if (auto it = find(table, key, norm); it != m_entries.end()) {
             Entry& e = **it;
-            if (e.stamp == *stamp && e.reading) {
-                // Read on the second link from a moment after the stamp was taken: the stamp has not
-                // moved since, so no change came between.
+            if (e.reading) {
+                // Read on the second link from a moment after the stamp was taken: when the stamp has
+                // not moved since, no change came between. Not inside a transaction, whose snapshot
+                // may be older than what the second link read.
                 const std::shared_ptr<Reading> reading = std::move(e.reading);
-                if (reading->wait())
+                if (e.stamp == *stamp && !inTransaction(connection) && reading->wait(kReadingWait))
                     e.keys = std::move(reading->keys);
                 else
                     e.stamp = ~*stamp;   // not read: read here below
@@ -406,8 +426,6 @@ const KeyPaging::Entry* KeyPaging::keys(Connection& connection, const QString& t
 std::optional<qint64> KeyPaging::countThenRead(Connection& connection, const QString& table, const QString& key,
                                                const QString& condition)
 {
-    if (m_noSecondLink)
-        return std::nullopt;
     const std::optional<quint64> stamp = m_engine.changeStamp(connection, table);
     // Only what other links can see: a transaction's own changes are not theirs to read.
     if (!stamp || inTransaction(connection))
@@ -418,17 +436,19 @@ std::optional<qint64> KeyPaging::countThenRead(Connection& connection, const QSt
     if (!m_reader)
         m_reader = std::make_unique<Reader>(connection.settings());
     m_reader->prepare();
-    if (!m_reader->usable()) {
-        m_reader.reset();
-        m_noSecondLink = true;
-        return std::nullopt;
-    }
     const QString cond = condition.trimmed().isEmpty() ? QStringLiteral("1=1") : condition;
     std::shared_ptr<Reading> reading;
     if (m_engine.readsKeysBesideCount())
         reading = m_reader->read(table, key, cond);
-    Cursor c = connection.select(QStringLiteral("select count(*) from %1 where %2\n").arg(table, cond));
-    const qint64 n = c.next() ? c.value(0).toLongLong() : 0;
+    const quint64 generation = m_generation;
+    qint64 n = 0;
+    {
+        Cursor c = connection.select(QStringLiteral("select count(*) from %1 where %2\n").arg(table, cond));
+        n = c.next() ? c.value(0).toLongLong() : 0;
+    }
+    // The link was lost and opened anew under the count: what was kept, the second link too, is gone.
+    if (generation != m_generation)
+        return n;
     if (!reading)
         reading = m_reader->read(table, key, cond);
     // Changed by another link while counting: the pages read their keys when they come.

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -86,6 +87,9 @@ public:
 
     // How long the second link stays open unused (a minute unless set).
     static void setIdleClose(std::chrono::milliseconds after);
+    // Called on the second link's thread just before it reads keys (none unless set): lets a test
+    // change the table at exactly that moment.
+    static void setBeforeReading(std::function<void()> hook);
 
     // Whitespace outside quotes collapsed to one blank, letters outside quotes lowered, a leading
     // "1=1 and" dropped: two spellings of one condition share one entry.
@@ -113,5 +117,5 @@ private:
     std::vector<std::unique_ptr<Entry>> m_entries;
     std::unique_ptr<Entry> m_passing;   // keys read inside a transaction, for the call that read them
     std::unique_ptr<Reader> m_reader;   // the second link's thread, started at its first use
-    bool m_noSecondLink = false;        // it could not be opened: keys are read on this link
+    quint64 m_generation = 0;           // moves when everything kept is dropped (the link opened anew)
 };

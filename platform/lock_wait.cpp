@@ -2,28 +2,28 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <atomic>
 
 namespace {
 
-LockWaitObserver* g_observer = nullptr;
+// Set by the main thread; read by every thread whose statement waits.
+std::atomic<LockWaitObserver*> g_observer{nullptr};
 thread_local bool t_waiting = false;
 
 } // namespace
 
 LockWaitObserver* LockWait::setObserver(LockWaitObserver* observer)
 {
-    LockWaitObserver* before = g_observer;
-    g_observer = observer;
-    return before;
+    return g_observer.exchange(observer);
 }
 
 LockWaitObserver* LockWait::observer()
 {
     // A window belongs to the main thread; connections of other threads wait unseen.
     const QCoreApplication* app = QCoreApplication::instance();
-    if (!g_observer || !app || app->thread() != QThread::currentThread())
+    if (!app || app->thread() != QThread::currentThread())
         return nullptr;
-    return g_observer;
+    return g_observer.load();
 }
 
 QString LockWait::text() { return QStringLiteral("数据库正忙，正在等待其他工作站完成操作…"); }

@@ -12,6 +12,8 @@
 #include "tests/support/test_database.h"
 
 #include <QCryptographicHash>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -378,6 +380,7 @@ private slots:
         const QList<qlonglong> internal = fillCustomers(c);
         const QString path = c.settings().sqliteFilePath();
         QVERIFY(QFile::rename(path, path + ".moved"));
+        const auto putBack = qScopeGuard([&] { QFile::rename(path + ".moved", path); });
         const QString cond = "Self_Data=''Y'' ";
         QCOMPARE(c.countRows("select * from Customer where 1=1 and Self_Data='Y' "), 250);
         QCOMPARE(idsOf(c.query(pageCall(1, cond, true))), internal.mid(0, 100));
@@ -385,7 +388,6 @@ private slots:
         c.execute("delete from Customer where ID = " + QString::number(internal[0]));
         QCOMPARE(c.countRows("select * from Customer where 1=1 and Self_Data='Y' "), 249);
         QCOMPARE(idsOf(c.query(pageCall(3, cond, false))), internal.mid(201, 49));
-        QVERIFY(QFile::rename(path + ".moved", path));
     }
 
     // The second link that reads keys is closed once unused for a while (the server counts it
@@ -397,6 +399,7 @@ private slots:
         Connection& c = db.connection();
         const QList<qlonglong> internal = fillCustomers(c);
         KeyPaging::setIdleClose(std::chrono::milliseconds(300));
+        const auto restore = qScopeGuard([] { KeyPaging::setIdleClose(std::chrono::seconds(60)); });
         auto links = [&] {
             Cursor q = c.query("select count(*) from pg_stat_activity where datname = current_database()");
             return q.next() ? q.value(0).toInt() : -1;
@@ -411,7 +414,76 @@ private slots:
         QCOMPARE(c.countRows("select * from Customer where 1=1 and Self_Data='Y' "), 249);
         QCOMPARE(idsOf(c.query(pageCall(3, cond, false))), internal.mid(201, 49));
         QCOMPARE(links(), alone + 1);
-        KeyPaging::setIdleClose(std::chrono::seconds(60));
+    }
+
+    // Keys the second link reads after another workstation committed do not serve a transaction
+    // whose snapshot is older than that commit.
+    void pagingInsideTransactionWhileKeysAreRead_data() { addEngines(); }
+    void pagingInsideTransactionWhileKeysAreRead()
+    {
+        QFETCH(Engine, engine);
+        SKIP_WITHOUT_ENGINE(engine);
+        TestDatabase db(engine);
+        Connection& c = db.connection();
+        const QList<qlonglong> internal = fillCustomers(c);
+        auto other = db.openAnother();
+        const QString cond = "Self_Data=''Y'' ";
+        // The second link reads only once the transaction has its snapshot and the other link committed.
+        QSemaphore go;
+        KeyPaging::setBeforeReading([&go] { go.tryAcquire(1, 10000); });
+        const auto unhook = qScopeGuard([&go] {
+            go.release();
+            KeyPaging::setBeforeReading(nullptr);
+        });
+        QCOMPARE(c.countRows("select * from Customer where 1=1 and Self_Data='Y' "), 250);
+        Transaction t(c);
+        QCOMPARE(fillCustomersIds(c), internal);
+        other->execute("delete from Customer where ID = " + QString::number(internal[210]));
+        other->execute("insert into Customer (Code, Self_Data, Company_Name) values ('L1', 'Y', '后来的')");
+        go.release();
+        QCOMPARE(idsOf(c.query(pageCall(3, cond, false))), fillCustomersIds(c).mid(200, 100));
+        t.rollback();
+        QCOMPARE(idsOf(c.query(pageCall(3, cond, false))), fillCustomersIds(c).mid(200, 100));
+    }
+
+    // The server drops the link under the count (the link opens anew, which drops every kept key
+    // and the second link): the count is asked again and the pages are right.
+    void pagingWhenTheLinkDropsUnderTheCount()
+    {
+        SKIP_WITHOUT_ENGINE(Engine::PostgreSQL);
+        TestDatabase db(Engine::PostgreSQL);
+        Connection& c = db.connection();
+        const QList<qlonglong> internal = fillCustomers(c);
+        c.execute("create sequence Drop_Once;\n"
+                  "create function orvane_drop_once() returns boolean language plpgsql as $$\n"
+                  "begin\n  if nextval('Drop_Once') = 1 then perform pg_terminate_backend(pg_backend_pid()); end if;\n"
+                  "  return true;\nend\n$$");
+        const QString cond = "Self_Data='Y' and orvane_drop_once() ";
+        QCOMPARE(c.countRows("select * from Customer where 1=1 and " + cond), 250);
+        QCOMPARE(idsOf(c.query(pageCall(3, SqlText::escape(cond), false))), internal.mid(200, 50));
+        Cursor dropped = c.query("select nextval('Drop_Once')");
+        QVERIFY(dropped.next());
+        QVERIFY(dropped.value(0).toInt() > 2);   // the link did drop, and the count ran again
+    }
+
+    // A link closed or opened anew while its keys are still being read: nothing waits for them,
+    // and the next query pages right.
+    void closeWhileKeysAreRead_data() { addEngines(); }
+    void closeWhileKeysAreRead()
+    {
+        QFETCH(Engine, engine);
+        SKIP_WITHOUT_ENGINE(engine);
+        TestDatabase db(engine);
+        Connection& c = db.connection();
+        const QList<qlonglong> internal = fillCustomers(c);
+        for (int i = 0; i < 10; ++i) {
+            QCOMPARE(c.countRows("select * from Customer where 1=1 and Self_Data='Y' "), 250);
+            if (i % 2)
+                c.close();
+            c.open();
+        }
+        QCOMPARE(c.countRows("select * from Customer where 1=1 and Self_Data='Y' "), 250);
+        QCOMPARE(idsOf(c.query(pageCall(3, "Self_Data=''Y'' ", false))), internal.mid(200, 50));
     }
 
     void pagingEmptyResultHasEveryColumn_data() { addEngines(); }
