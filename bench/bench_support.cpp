@@ -175,6 +175,11 @@ int OwnCluster::start()
                 port = it.next().captured(1).toInt();
         }
         QString log;
+        // Already running (started by hand, say): used as it is and left running.
+        if (port > 0 && runTool(pgBinDir() + QStringLiteral("/pg_ctl"), {QStringLiteral("-D"), data, QStringLiteral("status")}, &log) == 0) {
+            say(QStringLiteral("PostgreSQL: using the kept cluster already running on port %1").arg(port));
+            return port;
+        }
         if (port > 0
             && runTool(pgBinDir() + QStringLiteral("/pg_ctl"),
                        {QStringLiteral("-D"), data, QStringLiteral("-l"), m_dir + QStringLiteral("/server.log"),
