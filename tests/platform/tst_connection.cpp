@@ -398,18 +398,20 @@ private slots:
         TestDatabase db(Engine::PostgreSQL);
         Connection& c = db.connection();
         const QList<qlonglong> internal = fillCustomers(c);
-        KeyPaging::setIdleClose(std::chrono::milliseconds(300));
+        KeyPaging::setIdleClose(std::chrono::seconds(1));
         const auto restore = qScopeGuard([] { KeyPaging::setIdleClose(std::chrono::seconds(60)); });
         auto links = [&] {
             Cursor q = c.query("select count(*) from pg_stat_activity where datname = current_database()");
             return q.next() ? q.value(0).toInt() : -1;
         };
-        const int alone = links();
+        // This link alone (a link of the test set-up may still be on its way out).
+        const int alone = 1;
+        QTRY_COMPARE_WITH_TIMEOUT(links(), alone, 10000);
         const QString cond = "Self_Data=''Y'' ";
         QCOMPARE(c.countRows("select * from Customer where 1=1 and Self_Data='Y' "), 250);
         QCOMPARE(idsOf(c.query(pageCall(3, cond, false))), internal.mid(200, 50));
         QCOMPARE(links(), alone + 1);
-        QTRY_COMPARE_WITH_TIMEOUT(links(), alone, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(links(), alone, 10000);
         c.execute("delete from Customer where ID = " + QString::number(internal[0]));
         QCOMPARE(c.countRows("select * from Customer where 1=1 and Self_Data='Y' "), 249);
         QCOMPARE(idsOf(c.query(pageCall(3, cond, false))), internal.mid(201, 49));
