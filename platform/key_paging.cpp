@@ -62,8 +62,6 @@ struct KeyPaging::Entry {
     std::shared_ptr<Reading> reading;   // while the second link reads the keys
 };
 
-// A thread of its own with a second link of the same settings, opened when the thread starts: it
-// reads the keys asked for, the newest first, and drops what nobody waits for any more.
 namespace {
 // A second link unused this long is closed: a server counts every link against its limit, and a
 // workstation that is not paging needs none.
@@ -83,6 +81,9 @@ void KeyPaging::setBeforeReading(std::function<void()> hook)
     beforeReading = std::move(hook);
 }
 
+// A thread of its own with a second link of the same settings, opened when a count wants it and
+// closed when unused for a while or when it failed: it reads the keys asked for, the newest first,
+// and drops what nobody waits for any more.
 class KeyPaging::Reader {
 public:
     explicit Reader(const ConnectionSettings& settings) : m_settings(settings), m_thread([this] { run(); }) {}
@@ -127,16 +128,20 @@ private:
     {
         std::unique_ptr<Connection> link;
         std::unique_lock<std::mutex> lock(m_mutex);
+        // With the lock held: nothing may interrupt the link any more once it closes.
+        auto closeLink = [&] {
+            m_interrupt = nullptr;
+            lock.unlock();
+            link.reset();
+            lock.lock();
+        };
         for (;;) {
             const bool woken = m_wake.wait_for(lock, idleClose.load(), [this] { return m_stopping || m_wanted || !m_queue.empty(); });
             if (m_stopping)
                 break;
             if (!woken) {
                 // Idle: closed until it is wanted again.
-                m_interrupt = nullptr;
-                lock.unlock();
-                link.reset();
-                lock.lock();
+                closeLink();
                 continue;
             }
             m_wanted = false;
@@ -160,11 +165,11 @@ private:
             m_queue.pop_front();
             if (!reading)
                 continue;
-            m_busy = !m_stopping;
+            m_busy = true;
             lock.unlock();
             KeyList keys;
             bool ok = false;
-            if (link && m_busy) {
+            if (link) {
                 try {
                     std::function<void()> hook;
                     {
@@ -184,12 +189,9 @@ private:
             reading->finish(ok, std::move(keys));
             lock.lock();
             m_busy = false;
-            if (!ok && link) {
+            if (!ok) {
                 // A link that failed (a server that dropped it, say) is opened anew for the next keys.
-                m_interrupt = nullptr;
-                lock.unlock();
-                link.reset();
-                lock.lock();
+                closeLink();
             }
         }
         m_interrupt = nullptr;
@@ -387,17 +389,17 @@ const KeyPaging::Entry* KeyPaging::keys(Connection& connection, const QString& t
             return nullptr;
         if (auto it = find(table, key, norm); it != m_entries.end()) {
             Entry& e = **it;
+            bool fresh = e.stamp == *stamp;
             if (e.reading) {
                 // Read on the second link from a moment after the stamp was taken: when the stamp has
                 // not moved since, no change came between. Not inside a transaction, whose snapshot
                 // may be older than what the second link read.
                 const std::shared_ptr<Reading> reading = std::move(e.reading);
-                if (e.stamp == *stamp && !inTransaction(connection) && reading->wait(kReadingWait))
+                fresh = fresh && !inTransaction(connection) && reading->wait(kReadingWait);
+                if (fresh)
                     e.keys = std::move(reading->keys);
-                else
-                    e.stamp = ~*stamp;   // not read: read here below
             }
-            if (e.stamp == *stamp) {
+            if (fresh) {
                 // Most recently used last.
                 std::rotate(it, it + 1, m_entries.end());
                 return m_entries.back().get();
@@ -405,8 +407,7 @@ const KeyPaging::Entry* KeyPaging::keys(Connection& connection, const QString& t
             m_entries.erase(it);
         }
         auto entry = std::make_unique<Entry>(Entry{table, key, norm, *stamp, KeyList(), nullptr});
-        m_engine.matchingKeys(connection, table, key, condition.trimmed().isEmpty() ? QStringLiteral("1=1") : condition,
-                              entry->keys);
+        m_engine.matchingKeys(connection, table, key, PagingCall::whereOf(condition), entry->keys);
         // Keys read while another link changed the table belong to no one stamp: read them again.
         if (m_engine.changeStamp(connection, table) != stamp)
             continue;
@@ -436,7 +437,7 @@ std::optional<qint64> KeyPaging::countThenRead(Connection& connection, const QSt
     if (!m_reader)
         m_reader = std::make_unique<Reader>(connection.settings());
     m_reader->prepare();
-    const QString cond = condition.trimmed().isEmpty() ? QStringLiteral("1=1") : condition;
+    const QString cond = PagingCall::whereOf(condition);
     std::shared_ptr<Reading> reading;
     if (m_engine.readsKeysBesideCount())
         reading = m_reader->read(table, key, cond);
@@ -487,8 +488,8 @@ std::optional<Cursor> KeyPaging::page(Connection& connection, const PagingCall& 
     if (call.order != QLatin1String("ASC") && call.order != QLatin1String("DESC"))
         throw DbError(QStringLiteral("GetPagingData 的排序只能是 ASC 或 DESC"));
     const bool desc = call.order == QLatin1String("DESC");
-    const QString columns = call.columns.trimmed().isEmpty() ? QStringLiteral("*") : call.columns;
-    const QString cond = call.condition.trimmed().isEmpty() ? QStringLiteral("1=1") : call.condition;
+    const QString columns = call.columnList();
+    const QString cond = PagingCall::whereOf(call.condition);
     const QString none = QStringLiteral("select %1 from %2 where 1=0").arg(columns, call.table);
     if (call.page < 1)
         return connection.select(none);
@@ -501,12 +502,8 @@ std::optional<Cursor> KeyPaging::page(Connection& connection, const PagingCall& 
     // for a condition that matches no text by pattern.
     if (call.page == 1) {
         if (auto it = find(info.name, info.key[0], normaliseCondition(call.condition));
-            it != m_entries.end() && (*it)->reading && !(*it)->reading->isFinished()) {
-            return connection.select(QStringLiteral("select %1 from %2 where %3\n order by %4 %5 limit %6")
-                                         .arg(columns, call.table, cond, call.key,
-                                              desc ? QStringLiteral("desc") : QStringLiteral("asc"))
-                                         .arg(call.pageSize));
-        }
+            it != m_entries.end() && (*it)->reading && !(*it)->reading->isFinished())
+            return connection.select(call.plainStatement());
     }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const Entry* e = keys(connection, info.name, info.key[0], call.condition);

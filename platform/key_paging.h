@@ -101,12 +101,12 @@ public:
 private:
     struct Entry;
     class Reader;
-    // The kept entry of the condition, or nullptr.
+    // The kept entry of the condition, or the end of the entries.
     std::vector<std::unique_ptr<Entry>>::iterator find(const QString& table, const QString& key, const QString& norm);
     // The kept keys of the condition at the table's present stamp, read anew when missing or stale.
     const Entry* keys(Connection& connection, const QString& table, const QString& key, const QString& condition);
     // The engine's count of a condition that matches no text by pattern, its keys read on the second
-    // link; nullopt when that link cannot be had.
+    // link; nullopt inside a transaction or where the engine cannot tell changes (keys() counts then).
     std::optional<qint64> countThenRead(Connection& connection, const QString& table, const QString& key,
                                         const QString& condition);
     void keep(std::unique_ptr<Entry> entry);

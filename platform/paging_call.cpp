@@ -6,6 +6,22 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+QString PagingCall::whereOf(const QString& condition)
+{
+    return condition.trimmed().isEmpty() ? QStringLiteral("1=1") : condition;
+}
+
+QString PagingCall::columnList() const { return columns.trimmed().isEmpty() ? QStringLiteral("*") : columns; }
+
+QString PagingCall::plainStatement() const
+{
+    return QStringLiteral("select %1 from %2 where %3\n order by %4 %5 limit %6 offset %7")
+        .arg(columnList(), table, whereOf(condition), key,
+             order == QLatin1String("DESC") ? QStringLiteral("desc") : QStringLiteral("asc"))
+        .arg(pageSize)
+        .arg(qint64(page - 1) * pageSize);
+}
+
 std::optional<PagingCall> PagingCall::parse(const QString& sql)
 {
     static const QRegularExpression head(QStringLiteral(R"(^\s*exec(?:ute)?\s+GetPagingData\s+)"),

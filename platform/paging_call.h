@@ -17,4 +17,11 @@ struct PagingCall {
 
     // nullopt when sql is no paging call; DbError when it is one with arguments that do not parse.
     static std::optional<PagingCall> parse(const QString& sql);
+
+    // A condition as a WHERE clause takes it: "1=1" when it is empty.
+    static QString whereOf(const QString& condition);
+    // The columns asked for: "*" when none are named.
+    QString columnList() const;
+    // The page as one plain statement: "select C from T where W order by K asc|desc limit N offset M".
+    QString plainStatement() const;
 };

@@ -259,10 +259,5 @@ Cursor SqliteDialect::page(Connection& connection, const PagingCall& call)
     if (std::optional<Cursor> rows = m_paging.page(connection, call))
         return std::move(*rows);
     // Another link kept changing the table: the plain statement, at whatever cost.
-    const QString cond = call.condition.trimmed().isEmpty() ? QStringLiteral("1=1") : call.condition;
-    return connection.select(QStringLiteral("select %1 from %2 where %3\n order by %4 %5 limit %6 offset %7")
-                                 .arg(call.columns.trimmed().isEmpty() ? QStringLiteral("*") : call.columns, call.table, cond,
-                                      call.key, call.order == QLatin1String("DESC") ? QStringLiteral("desc") : QStringLiteral("asc"))
-                                 .arg(call.pageSize)
-                                 .arg(qint64(call.page - 1) * call.pageSize));
+    return connection.select(call.plainStatement());
 }
