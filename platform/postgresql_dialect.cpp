@@ -5,8 +5,6 @@
 #include "platform/lock_wait.h"
 #include "platform/statement_impl.h"
 #include "platform/sql_text.h"
-
-#include <algorithm>
 #include "platform/statement_scanner.h"
 
 #include <QElapsedTimer>
@@ -19,6 +17,7 @@
 #include <QThread>
 #include <QtMath>
 #include <QtEndian>
+#include <algorithm>
 #include <libpq-fe.h>
 
 namespace {
@@ -495,24 +494,28 @@ bool PostgresqlDialect::tryLockKeys(Connection& connection, const QStringList& k
 namespace {
 
 // The statement with its "?" placeholders numbered as the server wants them ($1, $2 ...); a "?"
-// in a quoted text or name is left alone.
+// in a quoted text or name, a comment or a dollar-quoted body is left alone.
 QByteArray numberedPlaceholders(const QString& sql)
 {
+    StatementScanner::Rules rules;
+    rules.dollarQuotes = true;
+    StatementScanner scanner(sql, rules);
     QString out;
     out.reserve(sql.size() + 16);
     int n = 0;
-    QChar quote;
-    for (const QChar c : sql) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char('?')) {
-            out += QLatin1Char('$') + QString::number(++n);
+    StatementScanner::Piece piece;
+    while (scanner.next(piece)) {
+        const QStringView text = scanner.text(piece);
+        if (piece.kind != StatementScanner::Kind::Code) {
+            out += text;
             continue;
         }
-        out += c;
+        for (const QChar c : text) {
+            if (c == QLatin1Char('?'))
+                out += QLatin1Char('$') + QString::number(++n);
+            else
+                out += c;
+        }
     }
     return out.toUtf8();
 }
