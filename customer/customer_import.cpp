@@ -136,6 +136,12 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
         return v;
     };
     auto newCode = [&] { return SqlDialect::bindValue(columns[0].family, m_dm.NewCustomerCode(prefix)); };
+    // Stores the row, its code replaced by the next one for as long as the code is taken.
+    auto insertWithFreeCode = [&](QVariantList& values) {
+        while (insertRow.execute(values) == 0)
+            values[0] = newCode();
+    };
+    auto isRepeat = [&](const SheetRow& row) { return repeats(row.company(), row.linkMan(), scope, row.dataType(), row.address()); };
 
     // Rows are read ahead a batch at a time: the batch's transaction takes the insert locks of all
     // its rows at its start (Transaction::lockAll), in one statement and in the order every
@@ -166,13 +172,12 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
     // cells hold; a taken code is replaced until the row is stored.
     auto importOne = [&](const SheetRow& row) {
         try {
-            if (repeats(row.company(), row.linkMan(), scope, row.dataType(), row.address())) {
+            if (isRepeat(row)) {
                 ++counts.skipped;
                 return;
             }
             Written w{row, valuesOf(m_dm.NewCustomerCode(prefix), QDateTime::currentDateTime(), row.cells)};
-            while (insertRow.execute(w.values) == 0)
-                w.values[0] = newCode();
+            insertWithFreeCode(w.values);
             stored(std::move(w));
         } catch (const DbError& e) {
             throw rowFailed(row.number, e);
@@ -320,12 +325,11 @@ bool CustomerImport::run(WorkbookReader& reader, const QString& scope, Counts& c
             retry.lockAll(keys);
             qint64 nowRepeated = 0;
             for (Written& w : again) {
-                if (repeats(w.row.company(), w.row.linkMan(), scope, w.row.dataType(), w.row.address())) {
+                if (isRepeat(w.row)) {
                     ++nowRepeated;
                     continue;
                 }
-                while (insertRow.execute(w.values) == 0)
-                    w.values[0] = newCode();
+                insertWithFreeCode(w.values);
             }
             retry.commit();
             counts.imported -= nowRepeated;
